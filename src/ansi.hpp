@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vexel {
+
+/// Wraps `text` in the ANSI SGR sequences that `style` asks for: flags
+/// (bold, dimmed, italic, underline, blink, reverse, hidden, strikethrough),
+/// `fg:`/`bg:` colours, named colours, `#rgb`, `#rrggbb` and palette numbers
+/// 0-255. Words are case-insensitive; unknown words are ignored. Without any
+/// usable word (or without a style) the text comes back unchanged.
+std::string apply_style(std::string_view text, std::optional<std::string_view> style);
+
+}  // namespace vexel

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+/// The small files kept between runs in the "vexel" folder beside each
+/// session transcript (usage data, failure marker, profile, starship output).
+namespace vexel {
+
+/// The file `{stem}{suffix}` in the "vexel" folder beside `transcript_path`,
+/// where stem is the transcript's file name without its last extension.
+/// Nothing when the path has no parent, no file name, or a stem that is not
+/// valid Unicode.
+std::optional<std::filesystem::path> transcript_cache_file(std::string_view transcript_path, std::string_view suffix);
+
+/// Writes `content` to `file` whole, creating its folder first. Failures are
+/// ignored: a cache only ever saves work.
+void write_cache_file(const std::filesystem::path& file, std::string_view content);
+
+/// Makes every later `write_cache_file` of this process do nothing (used when
+/// the transcript is made up and nothing may be created beside it).
+void suspend_cache_writes();
+
+}  // namespace vexel

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <tl/expected.hpp>
+
+namespace vexel {
+
+inline constexpr std::string_view k_version = "1.8.0";
+
+enum class CliCommand { explain, uninstall };
+
+/// The parsed command line.
+struct Cli {
+  bool version = false;
+  std::optional<std::filesystem::path> config;
+  std::optional<CliCommand> command;
+};
+
+/// How the process ends without running: help (stdout, status 0) or a usage error (stderr, status 2).
+struct CliExit {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+/// Parses the arguments after the program name. `--config` and the flags are
+/// accepted before or after the subcommand word.
+///
+/// Hand-written rather than CLI11: CLI11's static initialisers and iostreams
+/// cost about 0.7 ms per start, half the cost of starting a process at all,
+/// and every status-line refresh would pay it.
+tl::expected<Cli, CliExit> parse_cli(std::span<const std::string_view> args);
+
+}  // namespace vexel

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vexel::platform {
+
+/// Whole seconds since the Unix epoch on the wall clock; 0 before 1970.
+std::uint64_t now_epoch_seconds();
+
+/// A moment broken down in the machine's local time zone.
+struct LocalTime {
+  int year = 1970;
+  int month = 1;    ///< 1-12
+  int day = 1;      ///< 1-31
+  int weekday = 4;  ///< 0 = Sunday
+  int hour = 0;     ///< 0-23
+  int minute = 0;
+};
+
+/// `epoch_seconds` in the local time zone (the TZ rules of the machine).
+LocalTime to_local_time(std::int64_t epoch_seconds);
+
+}  // namespace vexel::platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <tl/expected.hpp>
+
+namespace vexel::platform {
+
+/// Metadata of a file-system entry, links followed.
+struct FileInfo {
+  bool is_directory = false;
+  std::optional<std::chrono::system_clock::time_point> modified;
+};
+
+/// Metadata of `path` (links followed), or the operating system's error text.
+tl::expected<FileInfo, std::string> file_info(const std::filesystem::path& path);
+
+/// The whole content of a file, or the operating system's error text.
+/// Plain read(2) rather than fstream: iostreams initialise locales, which costs
+/// every run a measurable slice of its start-up time.
+tl::expected<std::string, std::string> read_file(const std::filesystem::path& path);
+
+/// Creates or truncates `path` and writes `content`; the error text on failure.
+tl::expected<void, std::string> write_file(const std::filesystem::path& path, std::string_view content);
+
+}  // namespace vexel::platform

@@ -1,0 +1,29 @@
+#include "platform/stdin.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <unistd.h>
+
+namespace vexel::platform {
+
+StdinChunk read_stdin_chunk(std::chrono::milliseconds timeout) {
+  pollfd fd{STDIN_FILENO, POLLIN, 0};
+  for (;;) {
+    int ready = ::poll(&fd, 1, static_cast<int>(timeout.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return {StdinStatus::failed, {}, std::strerror(errno)};
+    if (ready == 0) return {StdinStatus::timed_out, {}, {}};
+    break;
+  }
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {StdinStatus::failed, {}, std::strerror(errno)};
+    if (n == 0) return {StdinStatus::end_of_file, {}, {}};
+    return {StdinStatus::data, std::string(buffer, static_cast<std::size_t>(n)), {}};
+  }
+}
+
+}  // namespace vexel::platform

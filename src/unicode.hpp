@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexel {
+
+/// True when `bytes` is well-formed UTF-8 (no overlongs, surrogates or values above U+10FFFF).
+bool is_valid_utf8(std::string_view bytes);
+
+/// `bytes` with every ill-formed sequence replaced by U+FFFD, one replacement
+/// per maximal ill-formed subpart (the usual "lossy" decoding).
+std::string utf8_lossy(std::string_view bytes);
+
+/// Decodes the code point starting at `pos` of valid UTF-8 text and advances `pos` past it.
+char32_t next_code_point(std::string_view text, std::size_t& pos);
+
+/// Appends the UTF-8 encoding of `cp`.
+void append_utf8(std::string& out, char32_t cp);
+
+/// Unicode White_Space property.
+bool is_unicode_whitespace(char32_t cp);
+
+/// Unicode Alphabetic or Numeric (Nd, Nl, No).
+bool is_unicode_alphanumeric(char32_t cp);
+
+/// `text` without leading and trailing Unicode white space.
+std::string_view trim_unicode_whitespace(std::string_view text);
+
+/// True when `text` is empty or only Unicode white space.
+bool is_blank(std::string_view text);
+
+/// The words of `text`, split at runs of Unicode white space.
+std::vector<std::string_view> split_unicode_whitespace(std::string_view text);
+
+/// Number of code points in valid UTF-8 text.
+std::size_t count_code_points(std::string_view text);
+
+/// Lower-cases `text` for comparison with ASCII keywords. Full Unicode
+/// lower-casing maps only two characters into ASCII letters: A-Z and the
+/// KELVIN SIGN (U+212A, to "k"). Every other character lower-cases to
+/// non-ASCII text, which can never match or complete an ASCII keyword, so it
+/// is kept as it is; comparisons with ASCII words therefore give exactly the
+/// result of full lower-casing without carrying the Unicode case tables.
+std::string lower_for_keywords(std::string_view text);
+
+}  // namespace vexel

@@ -1,0 +1,7 @@
+#include "uninstall.hpp"
+
+namespace vexel {
+
+void run_uninstall() {}
+
+}  // namespace vexel

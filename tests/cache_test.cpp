@@ -1,0 +1,45 @@
+#include "cache.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.hpp"
+
+namespace vexel {
+namespace {
+
+TEST(TranscriptCacheFile, SitsInTheVexelFolderBesideTheTranscript) {
+  struct Case {
+    const char* transcript;
+    std::optional<const char*> file;
+  };
+  const Case cases[] = {
+      {"/p/proj/abc.jsonl", "/p/proj/vexel/abc-x"},
+      {"/p/proj/a.b.c", "/p/proj/vexel/a.b-x"},
+      {"/p/proj/.hidden", "/p/proj/vexel/.hidden-x"},
+      {"/p/proj/abc.jsonl/", "/p/proj/vexel/abc-x"},
+      {"abc.jsonl", "vexel/abc-x"},
+      {"/p//q/./t", "/p/q/vexel/t-x"},
+      {"", std::nullopt},
+      {"/", std::nullopt},
+      {"/p/..", std::nullopt},
+      {"/p/\xff.jsonl", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto file = transcript_cache_file(c.transcript, "-x");
+    ASSERT_EQ(file.has_value(), c.file.has_value()) << c.transcript;
+    if (file) {
+      EXPECT_EQ(file->string(), *c.file) << c.transcript;
+    }
+  }
+}
+
+TEST(WriteCacheFile, CreatesTheFolderAndReplacesTheContent) {
+  test::TempDir dir;
+  auto file = dir.path() / "proj/vexel/t-x";
+  write_cache_file(file, "first and longer");
+  write_cache_file(file, "second");
+  EXPECT_EQ(test::read_text(file), "second");
+}
+
+}  // namespace
+}  // namespace vexel

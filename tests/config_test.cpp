@@ -1,0 +1,278 @@
+#include "config.hpp"
+
+#include <gtest/gtest.h>
+
+#include "log.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vexel {
+namespace {
+
+using test::ScopedEnv;
+using test::TempDir;
+
+tl::expected<VexelConfig, std::string> load_starship_text(const std::string& text) {
+  TempDir dir;
+  return load_starship_config(dir.write("starship.toml", text));
+}
+
+TEST(ConfigConversion, FillsEveryKindOfField) {
+  auto config = load_starship_text(R"(
+format = "ignored: outside [vexel]"
+[vexel]
+lines = ["$vexel.model", "$vexel.cost"]
+[vexel.model]
+label = true
+opus_style = "bold purple"
+[vexel.cost]
+warn_threshold = 80
+critical_threshold = 80.5
+conversion_rate = 0.92
+[vexel.cost.total_duration]
+invert_threshold = true
+[vexel.context_bar]
+width = 0
+filled_char = "##"
+[vexel.context_window.used_tokens]
+warn_style = "yellow"
+unknown_key = [1, {a = 2}]
+[vexel.usage_limits]
+ttl = 0
+show_per_model = true
+[vexel.peak_usage]
+start_hour = 99
+[vexel.account]
+labels = { Acme = "Work" }
+[vexel.some_future_table]
+x = 1
+)");
+  ASSERT_TRUE(config) << config.error();
+  EXPECT_FALSE(config->format);
+  EXPECT_EQ(config->lines, (std::vector<std::string>{"$vexel.model", "$vexel.cost"}));
+  EXPECT_EQ(config->model->label, true);
+  EXPECT_EQ(config->model->opus_style, "bold purple");
+  EXPECT_EQ(config->cost->warn_threshold, 80.0);
+  EXPECT_EQ(config->cost->critical_threshold, 80.5);
+  ASSERT_TRUE(config->cost->total_duration_ms);
+  EXPECT_EQ(config->cost->total_duration_ms->invert_threshold, true);
+  EXPECT_EQ(config->context_bar->width, 0u);
+  EXPECT_EQ(config->context_bar->filled_char, "##");
+  EXPECT_EQ(config->context_window->used_tokens->warn_style, "yellow");
+  EXPECT_EQ(config->usage_limits->ttl, 0u);
+  EXPECT_EQ(config->peak_usage->start_hour, 99u);
+  EXPECT_EQ(config->account->labels->at("Acme"), "Work");
+  EXPECT_FALSE(config->vim);
+}
+
+TEST(ConfigConversion, RejectsWrongTypesAndRanges) {
+  const char* cases[] = {
+      "[vexel.model]\nlabel = \"yes\"",
+      "[vexel.context_bar]\nwidth = -1",
+      "[vexel.context_bar]\nwidth = 4294967296",
+      "[vexel.usage_limits]\nttl = -5",
+      "[vexel]\nlines = [\"a\", 1]",
+      "[vexel]\nlines = \"a\"",
+      "[vexel.account]\nlabels = { Acme = 1 }",
+      "[vexel.cost]\nstyle = 1979-05-27",
+      "[vexel.cost]\nwarn_threshold = \"80\"",
+      "[vexel.cost.total_duration]\n[vexel.cost.total_duration_ms]",
+      "[vexel.cost.total_api_duration_ms]\n[vexel.cost.total_api_duration]",
+      "[vexel]\nmodel = 3",
+      "vexel = 1",
+      "[vexel.context_window.size]\ndisabled = \"no\"",
+  };
+  for (const char* text : cases) {
+    auto config = load_starship_text(text);
+    ASSERT_FALSE(config) << text;
+    EXPECT_EQ(config.error().rfind("malformed TOML in ", 0), 0u) << config.error();
+  }
+  auto duplicate = load_starship_text("[vexel.cost.total_duration]\n[vexel.cost.total_duration_ms]");
+  EXPECT_NE(duplicate.error().find("duplicate field `total_duration_ms`"), std::string::npos) << duplicate.error();
+  auto label = load_starship_text("[vexel.model]\nlabel = \"yes\"");
+  EXPECT_NE(label.error().find("line 2"), std::string::npos) << label.error();
+}
+
+TEST(ConfigConversion, AcceptsTheLooseEnds) {
+  auto config = load_starship_text("[vexel]\nlines = []\n[vexel.cost]\nlabel = \"cost\"\nwarn_threshold = 80.0");
+  ASSERT_TRUE(config) << config.error();
+  EXPECT_TRUE(config->lines->empty());
+  EXPECT_EQ(config->cost->warn_threshold, 80.0);
+  auto no_vexel = load_starship_text("add_newline = false\n[character]\nsymbol = '>'");
+  ASSERT_TRUE(no_vexel);
+  EXPECT_FALSE(no_vexel->cost);
+  EXPECT_FALSE(no_vexel->lines);
+}
+
+TEST(LoadConfig, ReportsUnreadableAndMalformedFiles) {
+  TempDir dir;
+  auto missing = load_starship_config(dir.path() / "nope.toml");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().rfind("cannot read config file " + (dir.path() / "nope.toml").string() + ": ", 0), 0u);
+  auto folder = load_dedicated_config(dir.path());
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error().rfind("cannot read config file ", 0), 0u);
+  auto not_utf8 = load_starship_config(dir.write("bad.toml", "a = \"\xff\""));
+  EXPECT_EQ(not_utf8.error(), "cannot read config file " + (dir.path() / "bad.toml").string() +
+                                  ": stream did not contain valid UTF-8");
+  auto syntax = load_starship_config(dir.write("syntax.toml", "[vexel\n"));
+  EXPECT_EQ(syntax.error().rfind("malformed TOML in " + (dir.path() / "syntax.toml").string() + ": ", 0), 0u);
+}
+
+TEST(LoadDedicatedConfig, ReadsBothForms) {
+  TempDir dir;
+  log::Capture capture;
+  auto free = load_dedicated_config(dir.write("free/vexel.toml", "lines = ['$vexel.model']\nother_tool = 1\n[model]\nstyle = 'red'"));
+  ASSERT_TRUE(free) << free.error();
+  EXPECT_EQ(free->model->style, "red");
+  auto wrapped = load_dedicated_config(dir.write("wrapped/vexel.toml", "lines = 3\n[vexel.model]\nstyle = 'blue'"));
+  ASSERT_TRUE(wrapped) << wrapped.error();
+  EXPECT_EQ(wrapped->model->style, "blue");
+  EXPECT_FALSE(wrapped->lines);
+  EXPECT_FALSE(load_dedicated_config(dir.write("scalar/vexel.toml", "vexel = 1")));
+
+  auto debug = capture.messages(log::Level::debug);
+  ASSERT_GE(debug.size(), 4u);
+  EXPECT_EQ(debug[0], "loading vexel.toml in legacy wrapper-free format");
+  EXPECT_EQ(debug[1], "loaded config from " + (dir.path() / "free/vexel.toml").string());
+  EXPECT_EQ(debug[2], "loading vexel.toml with [vexel] section via wrapper");
+  EXPECT_EQ(debug[3], "loaded config from " + (dir.path() / "wrapped/vexel.toml").string() + " (via wrapper)");
+}
+
+// A home and a project tree, with the environment pointing at the home.
+class DiscoverConfig : public ::testing::Test {
+ protected:
+  TempDir home;
+  TempDir tree;
+  ScopedEnv claude_home{"CLAUDE_HOME", std::nullopt};
+  ScopedEnv home_env{"HOME", home.path().string()};
+  ScopedEnv profile{"USERPROFILE", std::nullopt};
+  log::Capture capture;
+
+  DiscoveredConfig discover(const std::filesystem::path& dir) { return discover_config(std::nullopt, dir.string()); }
+};
+
+TEST_F(DiscoverConfig, NearestProjectFileWinsOverTheHomeFile) {
+  tree.write("proj/starship.toml", "[vexel.model]\nstyle = 'project'");
+  std::filesystem::create_directories(tree.path() / "proj/sub");
+  home.write(".config/vexel.toml", "[model]\nstyle = 'home'");
+  auto found = discover(tree.path() / "proj/sub");
+  EXPECT_EQ(found.source.kind, ConfigSource::Kind::project_local);
+  EXPECT_EQ(found.source.path, tree.path() / "proj/starship.toml");
+  EXPECT_EQ(found.config.model->style, "project");
+}
+
+TEST_F(DiscoverConfig, VexelTomlBeatsStarshipTomlInTheSameFolder) {
+  tree.write("starship.toml", "[vexel.model]\nstyle = 'starship'");
+  tree.write("vexel.toml", "[model]\nstyle = 'dedicated'");
+  auto found = discover(tree.path());
+  EXPECT_EQ(found.source.kind, ConfigSource::Kind::dedicated);
+  EXPECT_EQ(found.config.model->style, "dedicated");
+  EXPECT_EQ(found.source.display(), (tree.path() / "vexel.toml").string() + " (vexel.toml)");
+}
+
+TEST_F(DiscoverConfig, FirstFoundFileEndsTheSearchEvenWithoutAVexelTable) {
+  tree.write("starship.toml", "add_newline = false");
+  home.write(".config/vexel.toml", "[model]\nstyle = 'home'");
+  auto found = discover(tree.path());
+  EXPECT_EQ(found.source.kind, ConfigSource::Kind::project_local);
+  EXPECT_FALSE(found.config.model);
+}
+
+TEST_F(DiscoverConfig, BrokenFilesWarnAndGiveTheDefault) {
+  tree.write("vexel.toml", "[model\n");
+  auto found = discover(tree.path());
+  EXPECT_EQ(found.source.kind, ConfigSource::Kind::dedicated);
+  EXPECT_FALSE(found.config.model);
+  auto warnings = capture.messages(log::Level::warn);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind("vexel: failed to load dedicated config: malformed TOML in ", 0), 0u) << warnings[0];
+
+  TempDir other;
+  std::filesystem::create_directories(other.path() / "vexel.toml");  // a folder is found, then fails to read
+  auto folder = discover(other.path());
+  EXPECT_EQ(folder.source.kind, ConfigSource::Kind::dedicated);
+  EXPECT_EQ(capture.messages(log::Level::warn).back().rfind(
+                "vexel: failed to load dedicated config: cannot read config file ", 0),
+            0u);
+
+  TempDir third;
+  third.write("starship.toml", "[vexel]\nlines = 1");
+  discover(third.path());
+  EXPECT_EQ(capture.messages(log::Level::warn).back().rfind("vexel: failed to load project-local config: ", 0), 0u);
+}
+
+TEST_F(DiscoverConfig, FallsBackToTheHomeConfigFolder) {
+  home.write(".config/starship.toml", "[vexel.model]\nstyle = 'global'");
+  auto found = discover(tree.path());
+  EXPECT_EQ(found.source.kind, ConfigSource::Kind::global);
+  EXPECT_EQ(found.config.model->style, "global");
+
+  home.write(".config/vexel.toml", "[vexel]\nlines = 2");
+  auto broken = discover_config(std::nullopt, std::nullopt);
+  EXPECT_EQ(broken.source.kind, ConfigSource::Kind::dedicated);
+  EXPECT_EQ(capture.messages(log::Level::warn).back().rfind("vexel: failed to load global dedicated config: ", 0), 0u);
+}
+
+TEST_F(DiscoverConfig, NothingFoundIsTheDefaultWithADebugEvent) {
+  auto found = discover(tree.path());
+  EXPECT_EQ(found.source.kind, ConfigSource::Kind::default_config);
+  EXPECT_EQ(found.source.display(), "(default — no config file found)");
+  EXPECT_EQ(capture.messages(log::Level::debug).back(), "no config file found; using default VexelConfig");
+}
+
+TEST_F(DiscoverConfig, ExplicitPathSkipsTheSearch) {
+  tree.write("vexel.toml", "[model]\nstyle = 'tree'");
+  auto dedicated = discover_config(tree.write("a/vexel.toml", "[model]\nstyle = 'explicit'"), tree.path().string());
+  EXPECT_EQ(dedicated.source.kind, ConfigSource::Kind::dedicated);
+  EXPECT_EQ(dedicated.config.model->style, "explicit");
+
+  auto starship_style = discover_config(tree.write("b/Vexel.toml", "[vexel.model]\nstyle = 'upper'"), std::nullopt);
+  EXPECT_EQ(starship_style.source.kind, ConfigSource::Kind::explicit_path);
+  EXPECT_EQ(starship_style.config.model->style, "upper");
+
+  auto missing = discover_config(tree.path() / "missing.toml", tree.path().string());
+  EXPECT_EQ(missing.source.kind, ConfigSource::Kind::explicit_path);
+  EXPECT_FALSE(missing.config.model);
+  EXPECT_EQ(capture.messages(log::Level::warn).back().rfind(
+                "vexel: failed to load config from " + (tree.path() / "missing.toml").string() + ": cannot read", 0),
+            0u);
+}
+
+TEST_F(DiscoverConfig, RelativeDirectoriesEndWithTheBareNames) {
+  tree.write("vexel.toml", "[model]\nstyle = 'cwd'");
+  std::filesystem::create_directories(tree.path() / "proj/sub");
+  auto old = std::filesystem::current_path();
+  std::filesystem::current_path(tree.path());
+  auto relative = discover(std::filesystem::path("proj/sub"));
+  auto empty = discover_config(std::nullopt, std::string());
+  std::filesystem::current_path(old);
+  EXPECT_EQ(relative.source.path, std::filesystem::path("vexel.toml"));
+  EXPECT_EQ(relative.config.model->style, "cwd");
+  EXPECT_EQ(empty.source.path, std::filesystem::path("vexel.toml"));
+}
+
+TEST(ResolveHomeDir, TakesTheFirstUsableVariable) {
+  ScopedEnv claude("CLAUDE_HOME", ""), home("HOME", "/h"), profile("USERPROFILE", "/p");
+  EXPECT_EQ(resolve_home_dir(), std::filesystem::path("/h"));
+  {
+    ScopedEnv set("CLAUDE_HOME", "rel/dir");
+    EXPECT_EQ(resolve_home_dir(), std::filesystem::path("rel/dir"));
+  }
+  {
+    ScopedEnv invalid("HOME", "\xff");
+    EXPECT_EQ(resolve_home_dir(), std::filesystem::path("/p"));
+  }
+  ScopedEnv no_home("HOME", std::nullopt), no_profile("USERPROFILE", std::nullopt);
+  EXPECT_FALSE(resolve_home_dir());
+}
+
+TEST(IsDedicatedConfigPath, ComparesTheWholeFinalComponent) {
+  EXPECT_TRUE(is_dedicated_config_path("x/vexel.toml"));
+  EXPECT_TRUE(is_dedicated_config_path("vexel.toml"));
+  EXPECT_FALSE(is_dedicated_config_path("x/Vexel.toml"));
+  EXPECT_FALSE(is_dedicated_config_path("x/my-vexel.toml"));
+}
+
+}  // namespace
+}  // namespace vexel

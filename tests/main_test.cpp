@@ -1,0 +1,131 @@
+// End-to-end: the built binary, run as Claude Code runs it.
+#include <gtest/gtest.h>
+
+#include "support/run_vexel.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vexel {
+namespace {
+
+using test::RunOptions;
+using test::RunResult;
+using test::TempDir;
+
+class VexelProcess : public ::testing::Test {
+ protected:
+  TempDir home;
+  TempDir project;
+
+  RunResult run(RunOptions options) {
+    options.env.emplace("HOME", home.path().string());
+    options.env.emplace("NO_COLOR", "1");
+    return test::run_vexel(options);
+  }
+
+  std::string session() const {
+    return R"({"workspace": {"current_dir": ")" + project.path().string() + R"("}, "model": {"display_name": "Sonnet"}})";
+  }
+};
+
+TEST_F(VexelProcess, VersionIsPrintedWithoutReadingStandardInput) {
+  for (auto args : {std::vector<std::string>{"-v"}, {"--version"}, {"--version", "explain"}, {"-v", "--config", "x"}}) {
+    RunOptions options{.args = args, .keep_stdin_open = true};
+    RunResult result = run(options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "vexel 1.8.0\n");
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST_F(VexelProcess, BadSessionsFailWithStatusOneAndNothingOnStandardOutput) {
+  struct Case {
+    std::string input;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"", "vexel: failed to parse Claude Code session JSON: empty stdin: no Claude Code session JSON received"},
+      {"\n", "vexel: failed to parse Claude Code session JSON: empty stdin: no Claude Code session JSON received"},
+      {"{\"a\": \"\xff\"}", "vexel: failed to parse Claude Code session JSON: stream did not contain valid UTF-8"},
+      {"{\"cwd\": 1}", "vexel: failed to parse Claude Code session JSON: invalid type: integer `1`, expected a string"},
+  };
+  for (const auto& c : cases) {
+    RunResult result = run({.stdin_text = c.input});
+    EXPECT_EQ(result.status, 1) << c.input;
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(" ERROR vexel: " + c.message), std::string::npos) << result.err;
+  }
+}
+
+TEST_F(VexelProcess, ValidSessionWithoutConfigurationPrintsNothing) {
+  RunResult result = run({.stdin_text = session()});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(VexelProcess, ExplicitConfigThatCannotLoadFailsAfterTheSessionCheck) {
+  std::string missing = (project.path() / "missing.toml").string();
+  RunResult result = run({.args = {"--config", missing}, .stdin_text = session()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("vexel: failed to load config: cannot read config file " + missing + ": "),
+            std::string::npos)
+      << result.err;
+
+  RunResult bad_session = run({.args = {"--config", missing}, .stdin_text = "{"});
+  EXPECT_EQ(bad_session.status, 1);
+  EXPECT_NE(bad_session.err.find("failed to parse Claude Code session JSON"), std::string::npos);
+  EXPECT_EQ(bad_session.err.find("failed to load config"), std::string::npos);
+
+  auto malformed = project.write("vexel.toml", "[model]\nstyle = 1");
+  RunResult bad_config = run({.args = {"--config", malformed.string()}, .stdin_text = session()});
+  EXPECT_EQ(bad_config.status, 1);
+  EXPECT_NE(bad_config.err.find("vexel: failed to load config: malformed TOML in " + malformed.string()),
+            std::string::npos);
+}
+
+TEST_F(VexelProcess, UsageErrorsAndHelp) {
+  RunResult bad = run({.args = {"--bogus"}});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_NE(bad.err.find("error: unexpected argument '--bogus' found"), std::string::npos);
+
+  RunResult help = run({.args = {"help"}});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Claude Code statusline renderer\n", 0), 0u);
+  EXPECT_EQ(help.err, "");
+}
+
+TEST_F(VexelProcess, StandardInputThatIsNeverClosedDoesNotHang) {
+  RunResult complete = run({.stdin_text = session(), .keep_stdin_open = true});
+  EXPECT_FALSE(complete.killed);
+  EXPECT_EQ(complete.status, 0);
+
+  RunResult partial = run({.stdin_text = "{\"model\": {", .keep_stdin_open = true});
+  EXPECT_FALSE(partial.killed);
+  EXPECT_EQ(partial.status, 1);
+  EXPECT_NE(partial.err.find("failed to parse Claude Code session JSON"), std::string::npos);
+
+  RunResult nothing = run({.keep_stdin_open = true});
+  EXPECT_FALSE(nothing.killed);
+  EXPECT_EQ(nothing.status, 1);
+  EXPECT_NE(nothing.err.find("empty stdin"), std::string::npos);
+}
+
+TEST_F(VexelProcess, LogFilterAndColourComeFromTheEnvironment) {
+  RunResult traced = run({.stdin_text = session(), .env = {{"VEXEL_LOG", "debug"}, {"NO_COLOR", "1"}}});
+  EXPECT_EQ(traced.status, 0);
+  EXPECT_NE(traced.err.find("DEBUG vexel::config: no config file found; using default VexelConfig"), std::string::npos)
+      << traced.err;
+  EXPECT_EQ(traced.err.find('\x1b'), std::string::npos);
+
+  RunResult coloured = run({.stdin_text = "", .env = {{"NO_COLOR", ""}}});
+  EXPECT_NE(coloured.err.find("\x1b[31mERROR"), std::string::npos);
+
+  RunResult invalid = run({.stdin_text = session(), .env = {{"VEXEL_LOG", "vexel=loud"}}});
+  EXPECT_EQ(invalid.status, 0);
+  EXPECT_NE(invalid.err.find("loud"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vexel

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vexel::test {
+
+struct RunOptions {
+  std::vector<std::string> args{};
+  std::string stdin_text{};
+  /// Keep the write end of stdin open after writing (a host that never closes it).
+  bool keep_stdin_open = false;
+  /// Variables to set (a value) or unset (nothing) on top of the test's own environment.
+  /// HOME, CLAUDE_HOME, USERPROFILE, VEXEL_LOG, NO_COLOR, STARSHIP_CONFIG and
+  /// VEXEL_API_BASE_URL are unset unless given here, so the user's files never leak in.
+  std::map<std::string, std::optional<std::string>> env{};
+  std::filesystem::path cwd{};
+};
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+  bool killed = false;  ///< still running after the hang guard and killed
+};
+
+/// Runs the built `vexel` binary and collects what it wrote.
+RunResult run_vexel(const RunOptions& options);
+
+}  // namespace vexel::test
