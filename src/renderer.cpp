@@ -1,9 +1,121 @@
 #include "renderer.hpp"
 
+#include "ansi.hpp"
+#include "log.hpp"
+#include "modules/mod.hpp"
+#include "passthrough.hpp"
+#include "unicode.hpp"
+
 namespace vexel {
+namespace {
 
-std::vector<std::string> render_lines(const Context&, const VexelConfig&) { return {}; }
+constexpr std::string_view k_target = "vexel::renderer";
 
-std::string render_line(std::string_view, const Context&, const VexelConfig&) { return {}; }
+// Set the first time `$fill` is met, whether or not its warning is shown.
+bool g_fill_warned = false;
+
+// Length of the token name that starts at `pos`: up to white space, "$" or "[".
+std::size_t name_length(std::string_view text, std::size_t pos) {
+  std::size_t end = pos;
+  while (end < text.size() && text[end] != '$' && text[end] != '[') {
+    std::size_t next = end;
+    if (is_unicode_whitespace(next_code_point(text, next))) break;
+    end = next;
+  }
+  return end - pos;
+}
+
+LineToken name_token(std::string name) {
+  using Kind = LineToken::Kind;
+  if (name == "starship_prompt") return {Kind::starship_prompt, {}, {}};
+  if (name == "fill") {
+    if (!g_fill_warned) {
+      g_fill_warned = true;
+      log::warn(k_target, "vexel: $fill is not yet supported (deferred to $vexel.flex); rendering as empty");
+    }
+    return {Kind::text, {}, {}};
+  }
+  if (name.starts_with("vexel.")) return {Kind::native, std::move(name), {}};
+  return {Kind::passthrough, std::move(name), {}};
+}
+
+std::string render_token(const LineToken& token, const Context& context, const VexelConfig& config) {
+  switch (token.kind) {
+    case LineToken::Kind::text: return token.text;
+    case LineToken::Kind::styled_group: return apply_style(token.text, token.style);
+    case LineToken::Kind::native: return render_native_module(token.text, context, config).value_or("");
+    case LineToken::Kind::passthrough: return render_passthrough(token.text, context).value_or("");
+    case LineToken::Kind::starship_prompt: return render_starship_prompt(context, config).value_or("");
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<LineToken> tokenize_line(std::string_view line) {
+  using Kind = LineToken::Kind;
+  std::vector<LineToken> tokens;
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    if (line[pos] == '[') {
+      std::size_t close = line.find("](", pos + 1);
+      std::size_t end = close == std::string_view::npos ? close : line.find(')', close + 2);
+      if (end == std::string_view::npos) {
+        tokens.push_back({Kind::text, "[", {}});
+        ++pos;
+        continue;
+      }
+      tokens.push_back({Kind::styled_group, std::string(line.substr(pos + 1, close - pos - 1)),
+                        std::string(line.substr(close + 2, end - close - 2))});
+      pos = end + 1;
+      continue;
+    }
+    if (line[pos] != '$') {
+      std::size_t next = line.find_first_of("$[", pos);
+      if (next == std::string_view::npos) next = line.size();
+      tokens.push_back({Kind::text, std::string(line.substr(pos, next - pos)), {}});
+      pos = next;
+      continue;
+    }
+    std::size_t length = name_length(line, pos + 1);
+    if (length == 0) {  // a lone "$" is dropped
+      ++pos;
+      continue;
+    }
+    tokens.push_back(name_token(std::string(line.substr(pos + 1, length))));
+    pos += 1 + length;
+  }
+  return tokens;
+}
+
+std::string render_line(std::string_view line_template, const Context& context, const VexelConfig& config) {
+  std::string line;
+  for (const LineToken& token : tokenize_line(line_template)) line += render_token(token, context, config);
+  return line;
+}
+
+std::vector<std::string> render_lines(const Context& context, const VexelConfig& config) {
+  std::vector<std::string> templates;
+  if (config.format) {
+    if (config.lines && !config.lines->empty())
+      log::warn(k_target, "vexel: format field is set — ignoring lines config");
+    std::string_view rest = *config.format;
+    constexpr std::string_view k_line_break = "$line_break";
+    for (std::size_t cut; (cut = rest.find(k_line_break)) != std::string_view::npos;) {
+      templates.emplace_back(rest.substr(0, cut));
+      rest.remove_prefix(cut + k_line_break.size());
+    }
+    templates.emplace_back(rest);
+  } else if (config.lines) {
+    templates = *config.lines;
+  }
+
+  std::vector<std::string> lines;
+  for (const std::string& line_template : templates) {
+    std::string line = render_line(line_template, context, config);
+    if (!line.empty()) lines.push_back(std::move(line));
+  }
+  return lines;
+}
 
 }  // namespace vexel

@@ -9,10 +9,26 @@
 
 namespace vexel {
 
-/// The configured status lines, in template order, without the ones that render empty.
-std::vector<std::string> render_lines(const Context& context, const VexelConfig& config);
+/// One piece of a line template.
+struct LineToken {
+  enum class Kind { text, styled_group, native, starship_prompt, passthrough };
+  Kind kind;
+  std::string text;   ///< literal text, group text, or module name (with its "vexel." prefix for natives)
+  std::string style;  ///< style of a styled group
+
+  bool operator==(const LineToken&) const = default;
+};
+
+/// Cuts a line template into tokens: literal text, `[text](style)` groups
+/// (nothing inside them is interpreted), and `$name` tokens whose name runs to
+/// the next white space, "$" or "[".
+std::vector<LineToken> tokenize_line(std::string_view line_template);
 
 /// One line template rendered; possibly empty.
 std::string render_line(std::string_view line_template, const Context& context, const VexelConfig& config);
+
+/// The configured status lines (`format` cut at "$line_break", else `lines`),
+/// in template order, without the ones that render empty.
+std::vector<std::string> render_lines(const Context& context, const VexelConfig& config);
 
 }  // namespace vexel

@@ -63,6 +63,17 @@ TEST_F(VexelProcess, ValidSessionWithoutConfigurationPrintsNothing) {
   EXPECT_EQ(result.err, "");
 }
 
+TEST_F(VexelProcess, PrintsTheLinesThatRenderJoinedByLineFeeds) {
+  project.write("vexel.toml", "lines = ['[a](bold red)', '', '$vexel.unknown', 'b c']");
+  RunResult result = run({.stdin_text = session()});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "\x1b[1;31ma\x1b[0m\nb c\n");
+  EXPECT_EQ(result.err, "");
+
+  project.write("vexel.toml", "lines = ['', '$vexel.unknown']");
+  EXPECT_EQ(run({.stdin_text = session()}).out, "");
+}
+
 TEST_F(VexelProcess, ExplicitConfigThatCannotLoadFailsAfterTheSessionCheck) {
   std::string missing = (project.path() / "missing.toml").string();
   RunResult result = run({.args = {"--config", missing}, .stdin_text = session()});

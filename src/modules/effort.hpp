@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "config.hpp"
+#include "context.hpp"
+
+namespace vexel {
+
+/// The effort level (`vexel.effort`, `vexel.effort.level`).
+std::optional<std::string> render_effort(const Context& context, const VexelConfig& config);
+
+}  // namespace vexel

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "config.hpp"
+#include "context.hpp"
+
+namespace vexel {
+
+/// The workspace current directory.
+std::optional<std::string> render_workspace_current_dir(const Context& context, const VexelConfig& config);
+
+/// The workspace project directory.
+std::optional<std::string> render_workspace_project_dir(const Context& context, const VexelConfig& config);
+
+}  // namespace vexel

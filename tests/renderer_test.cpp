@@ -1,0 +1,85 @@
+#include "renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include "log.hpp"
+
+namespace vexel {
+namespace {
+
+using Kind = LineToken::Kind;
+
+LineToken text(std::string t) { return {Kind::text, std::move(t), {}}; }
+LineToken group(std::string t, std::string s) { return {Kind::styled_group, std::move(t), std::move(s)}; }
+LineToken native(std::string n) { return {Kind::native, std::move(n), {}}; }
+LineToken pass(std::string n) { return {Kind::passthrough, std::move(n), {}}; }
+
+TEST(TokenizeLine, CutsTemplatesAsWritten) {
+  struct Case {
+    std::string_view line;
+    std::vector<LineToken> tokens;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"plain text", {text("plain text")}},
+      {"$vexel.model $vexel.cost", {native("vexel.model"), text(" "), native("vexel.cost")}},
+      {"[$vexel.model](bold)", {group("$vexel.model", "bold")}},
+      {"[a](b", {text("["), text("a](b")}},
+      {"[a]", {text("["), text("a]")}},
+      {"[a[b](red)", {group("a[b", "red")}},
+      {"x$", {text("x")}},
+      {"$ x", {text(" x")}},
+      {"$$vexel.model", {native("vexel.model")}},
+      {"$vexel.model,", {native("vexel.model,")}},
+      {"$vexel", {pass("vexel")}},
+      {"$git_branch\xE2\x80\x83|", {pass("git_branch"), text("\xE2\x80\x83|")}},
+      {"$vexel.model[x](red)", {native("vexel.model"), group("x", "red")}},
+      {"$starship_prompt", {{Kind::starship_prompt, {}, {}}}},
+      {"a$line_break", {text("a"), pass("line_break")}},
+      {"[]()", {group("", "")}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tokenize_line(c.line), c.tokens) << c.line;
+}
+
+TEST(RenderLines, FormatIsCutAtLineBreaksAndWinsOverLines) {
+  log::Capture capture;
+  VexelConfig config;
+  config.format = "a$line_break[b](bold)$line_break";
+  config.lines = std::vector<std::string>{"ignored"};
+  EXPECT_EQ(render_lines({}, config), (std::vector<std::string>{"a", "\x1b[1mb\x1b[0m"}));
+  EXPECT_EQ(capture.messages(log::Level::warn),
+            (std::vector<std::string>{"vexel: format field is set — ignoring lines config"}));
+
+  capture.clear();
+  config.lines = std::vector<std::string>{};
+  config.format = "$line_break";
+  EXPECT_TRUE(render_lines({}, config).empty());
+  EXPECT_TRUE(capture.events().empty());  // an empty lines list is no conflict
+}
+
+TEST(RenderLines, DropsLinesThatRenderEmpty) {
+  VexelConfig config;
+  EXPECT_TRUE(render_lines({}, config).empty());
+  config.lines = std::vector<std::string>{"", "$vexel.no_such_module", "second", "[](  )", "[x]( )"};
+  EXPECT_EQ(render_lines({}, config), (std::vector<std::string>{"second", "x"}));
+}
+
+TEST(RenderLine, KeepsTheTextAroundEmptyTokensAndWarnsOnUnknownNatives) {
+  log::Capture capture;
+  EXPECT_EQ(render_line("<$vexel.model, $vexel.nope >", {}, {}), "<  >");
+  auto warnings = capture.messages(log::Level::warn);
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0], "vexel: unknown native module 'vexel.model,' — skipping");
+  EXPECT_EQ(capture.events()[0].target, "vexel::modules");
+}
+
+TEST(RenderLine, WarnsAboutFillOncePerProcess) {
+  log::Capture capture;
+  EXPECT_EQ(render_line("a$fill b$fill", {}, {}), "a b");
+  render_line("$fill", {}, {});
+  EXPECT_EQ(capture.messages(log::Level::warn),
+            (std::vector<std::string>{"vexel: $fill is not yet supported (deferred to $vexel.flex); rendering as empty"}));
+}
+
+}  // namespace
+}  // namespace vexel
