@@ -11,7 +11,7 @@
 namespace vexel {
 namespace {
 
-// CR LF line ends, byte for byte as users have always received the file.
+// CR LF line ends on every platform: the copy written for users is the same file everywhere.
 constexpr std::string_view k_document =
     "{\r\n"
     "  \"cwd\": \"/home/user/projects/myproject\",\r\n"
