@@ -1,7 +1,204 @@
 #include "uninstall.hpp"
 
-namespace vexel {
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <tl/expected.hpp>
+#include <vector>
 
-void run_uninstall() {}
+#include "config.hpp"
+#include "log.hpp"
+#include "platform/env.hpp"
+#include "platform/file.hpp"
+#include "unicode.hpp"
+
+namespace vexel {
+namespace {
+
+namespace fs = std::filesystem;
+using OrderedJson = nlohmann::ordered_json;
+
+constexpr std::string_view k_target = "vexel::uninstall";
+
+#ifdef _WIN32
+constexpr std::string_view k_executable_name = "vexel.exe";
+#else
+constexpr std::string_view k_executable_name = "vexel";
+#endif
+
+// Every place an installation may have put the executable, in the order they are tried.
+std::vector<fs::path> executable_candidates(const fs::path& home) {
+  std::vector<fs::path> candidates;
+  std::optional<std::string> local_app_data = platform::env_var("LOCALAPPDATA");
+  // An empty value would turn the candidate into a path relative to wherever
+  // the command happens to run.
+  if (local_app_data && !local_app_data->empty()) {
+    candidates.push_back(fs::path(*local_app_data) / "Programs" / "vexel" / k_executable_name);
+  } else {
+    log::warn(k_target, "LOCALAPPDATA env var not set; skipping %LOCALAPPDATA%\\Programs\\vexel\\vexel.exe candidate");
+  }
+  // Where `cmake --install build --prefix ~/.local` puts it, written as the
+  // installer's own relative path, then the same folder in the platform's form.
+  candidates.push_back(home / (".local/bin/" + std::string(k_executable_name)));
+  candidates.push_back(home / ".local" / "bin" / k_executable_name);
+  return candidates;
+}
+
+void remove_executables(const fs::path& home, const ReportLine& report) {
+  std::vector<fs::path::string_type> tried;
+  for (const fs::path& candidate : executable_candidates(home)) {
+    // On POSIX the two ~/.local/bin forms are the same text: reporting the
+    // file twice ("Removed", then "not found") would only confuse. Paths are
+    // compared as written, so forms that differ in their separators both run.
+    if (std::find(tried.begin(), tried.end(), candidate.native()) != tried.end()) continue;
+    tried.push_back(candidate.native());
+
+    const std::string shown = candidate.string();
+    if (!platform::file_info(candidate)) {
+      report("Binary not found at " + shown + " — skipping.");
+      continue;
+    }
+    // A link is unlinked, never its target.
+    if (auto removed = platform::remove_file(candidate); removed) {
+      report("Removed: " + shown);
+    } else {
+      report("Could not remove " + shown + ": " + removed.error());
+    }
+  }
+}
+
+tl::expected<OrderedJson, std::string> parse_settings(const std::string& text) {
+  OrderedJson settings;
+  try {
+    settings = OrderedJson::parse(text);
+  } catch (const OrderedJson::exception& error) {
+    // The library's text reads "[json.exception.parse_error.101] parse error at line 1, column 2: ...".
+    std::string_view what = error.what();
+    if (auto bracket = what.find("] "); bracket != std::string_view::npos) what.remove_prefix(bracket + 2);
+    return tl::unexpected(std::string(what));
+  }
+  if (!settings.is_object())
+    return tl::unexpected("invalid type: " + std::string(settings.type_name()) + ", expected an object");
+  return settings;
+}
+
+// The object without `statusLine`: its last member moves into the freed place
+// and every other member keeps its position.
+OrderedJson without_status_line(const OrderedJson& settings) {
+  OrderedJson result = OrderedJson::object();
+  auto last = std::prev(settings.end());
+  bool status_line_was_last = last.key() == "statusLine";
+  for (auto member = settings.begin(); member != settings.end(); ++member) {
+    if (member.key() == "statusLine") {
+      if (!status_line_was_last) result[last.key()] = last.value();
+    } else if (member != last || status_line_was_last) {
+      result[member.key()] = member.value();
+    }
+  }
+  return result;
+}
+
+void remove_status_line(const fs::path& home, const ReportLine& report) {
+  const fs::path path = home / ".claude/settings.json";
+  const std::string shown = path.string();
+  if (!platform::file_info(path)) {
+    report("settings.json not found at " + shown + " — skipping.");
+    return;
+  }
+  auto text = platform::read_file(path);
+  if (text && !is_valid_utf8(*text)) text = tl::unexpected(std::string("stream did not contain valid UTF-8"));
+  if (!text) {
+    report("Could not read " + shown + ": " + text.error());
+    return;
+  }
+  auto settings = parse_settings(*text);
+  if (!settings) {
+    report("Could not parse " + shown + ": " + settings.error());
+    return;
+  }
+  // Without the member there is nothing to change, and rewriting would only
+  // lose the user's own layout.
+  if (!settings->contains("statusLine")) {
+    report("\"statusLine\" not found in " + shown + " — skipping.");
+    return;
+  }
+  std::string rewritten;
+  try {
+    rewritten = without_status_line(*settings).dump(2) + "\n";
+  } catch (const OrderedJson::exception& error) {
+    report("Could not serialize " + shown + ": " + error.what());
+    return;
+  }
+  if (auto written = platform::write_file(path, rewritten); !written) {
+    report("Could not write " + shown + ": " + written.error());
+    return;
+  }
+  report("Removed \"statusLine\" from " + shown);
+}
+
+// Deletes `project`/vexel when it is a folder. Nothing outside the projects
+// folder may be deleted, so a project entry that is a symbolic link is passed
+// over (its "vexel" would lie wherever the link points). A "vexel" that is
+// itself a link to a folder is removed as a link: std::filesystem::remove_all
+// never follows symbolic links, neither the one it is given nor any it meets
+// inside the tree, on every platform.
+bool remove_cache_folder(const fs::path& project) {
+  std::error_code error;
+  if (fs::symlink_status(project, error).type() != fs::file_type::directory) return false;
+  const fs::path cache = project / "vexel";
+  if (!fs::is_directory(fs::status(cache, error))) return false;
+  fs::remove_all(cache, error);
+  return !error;
+}
+
+void remove_cache_folders(const fs::path& home, const ReportLine& report) {
+  const fs::path projects = home / ".claude/projects";
+  if (!platform::file_info(projects)) {
+    report("No .claude/projects directory found — skipping cache cleanup.");
+    return;
+  }
+  std::error_code error;
+  fs::directory_iterator entry(projects, error);
+  if (error) {
+    report("Could not read .claude/projects directory — skipping cache cleanup.");
+    return;
+  }
+  std::size_t removed = 0;
+  // A listing error turns the iterator into the end iterator: the walk stops.
+  for (const fs::directory_iterator end; entry != end; entry.increment(error)) {
+    if (remove_cache_folder(entry->path())) ++removed;
+  }
+  if (removed == 0) {
+    report("No vexel cache directories found — skipping.");
+  } else {
+    report("Removed " + std::to_string(removed) + " vexel cache director" + (removed == 1 ? "y." : "ies."));
+  }
+}
+
+}  // namespace
+
+void run_uninstall(const ReportLine& report) {
+  std::optional<fs::path> home = resolve_home_dir();
+  if (!home) {
+    report("Cannot determine home directory — set CLAUDE_HOME. Aborting uninstall.");
+    return;
+  }
+  remove_executables(*home, report);
+  remove_status_line(*home, report);
+  remove_cache_folders(*home, report);
+}
+
+void run_uninstall() {
+  run_uninstall([](std::string_view line) {
+    std::string text(line);
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  });
+}
 
 }  // namespace vexel

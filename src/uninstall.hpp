@@ -1,9 +1,21 @@
 #pragma once
 
+#include <functional>
+#include <string_view>
+
 namespace vexel {
 
-/// `vexel uninstall`: removes the executable, the settings.json entry and the
-/// cache folders, reporting every step on standard output.
+/// Receives one line of the uninstall report, without its line feed.
+using ReportLine = std::function<void(std::string_view line)>;
+
+/// `vexel uninstall`: deletes the executable from the places it may have been
+/// installed to, removes `statusLine` from Claude Code's settings.json and
+/// deletes the "vexel" cache folders in Claude Code's project folders. Every
+/// step is reported through `report`, in order; a failed step never stops the
+/// next one. Nothing is deleted through a symbolic link below the projects folder.
+void run_uninstall(const ReportLine& report);
+
+/// `run_uninstall` printing each line to standard output as it is produced.
 void run_uninstall();
 
 }  // namespace vexel

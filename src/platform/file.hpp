@@ -27,4 +27,8 @@ tl::expected<std::string, std::string> read_file(const std::filesystem::path& pa
 /// Creates or truncates `path` and writes `content`; the error text on failure.
 tl::expected<void, std::string> write_file(const std::filesystem::path& path, std::string_view content);
 
+/// Deletes the entry `path` as a file: a symbolic link is removed itself, never
+/// its target, and a folder is refused. The error text on failure.
+tl::expected<void, std::string> remove_file(const std::filesystem::path& path);
+
 }  // namespace vexel::platform

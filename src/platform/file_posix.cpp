@@ -69,4 +69,9 @@ tl::expected<void, std::string> write_file(const std::filesystem::path& path, st
   return {};
 }
 
+tl::expected<void, std::string> remove_file(const std::filesystem::path& path) {
+  if (::unlink(path.c_str()) != 0) return tl::unexpected(os_error(errno));
+  return {};
+}
+
 }  // namespace vexel::platform
