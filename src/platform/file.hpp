@@ -27,4 +27,9 @@ tl::expected<std::string, std::string> read_file(const std::filesystem::path& pa
 /// Creates or truncates `path` and writes `content`; the error text on failure.
 tl::expected<void, std::string> write_file(const std::filesystem::path& path, std::string_view content);
 
+/// Creates `path`, which must not exist yet (not even as a link), readable by
+/// the owner only, and writes `content`; the error text on failure. For files
+/// in shared folders, where an existing entry may belong to someone else.
+tl::expected<void, std::string> create_new_file(const std::filesystem::path& path, std::string_view content);
+
 }  // namespace vexel::platform
