@@ -1,11 +1,11 @@
 #include "support/https_server.hpp"
 
-#include <csignal>
-#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "platform/process.hpp"
 
@@ -44,6 +44,8 @@ HttpsServer::HttpsServer() {
     ::dup2(out[1], 1);
     ::close(out[0]);
     ::close(out[1]);
+    // The distribution's interpreter when there is one: version-manager shims start slowly.
+    ::execl("/usr/bin/python3", "python3", script.c_str(), cert.c_str(), key.c_str(), dir.c_str(), nullptr);
     ::execlp("python3", "python3", script.c_str(), cert.c_str(), key.c_str(), dir.c_str(), nullptr);
     ::_exit(127);
   }
@@ -66,7 +68,14 @@ HttpsServer::~HttpsServer() {
 std::string HttpsServer::base_url() const { return "https://127.0.0.1:" + std::to_string(m_port); }
 
 void HttpsServer::respond(const std::string& path, int status, std::string_view body) {
-  nlohmann::json answer = {{"status", status}, {"body", std::string(body)}};
+  // As hex, so that any bytes (not only UTF-8) can be served.
+  std::string hex;
+  for (unsigned char c : body) {
+    static constexpr char k_digits[] = "0123456789abcdef";
+    hex += k_digits[c >> 4];
+    hex += k_digits[c & 0xf];
+  }
+  nlohmann::json answer = {{"status", status}, {"body_hex", hex}};
   m_responses.emplace_back(path, answer.dump());
   write_responses();
 }

@@ -3,7 +3,7 @@
 
 Usage: https_server.py CERT KEY DIR
 Prints the port it listens on (127.0.0.1), then serves until killed.
-DIR/responses.json maps a path to {"status": int, "body": str} or {"hang": true};
+DIR/responses.json maps a path to {"status": int, "body_hex": str} or {"hang": true};
 each request is appended to DIR/requests.jsonl as {"path", "headers"}.
 """
 import http.server
@@ -31,11 +31,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except (OSError, ValueError):
             answer = None
         if answer is None:
-            answer = {"status": 404, "body": ""}
+            answer = {"status": 404, "body_hex": ""}
         if answer.get("hang"):
             time.sleep(60)
             return
-        body = answer.get("body", "").encode("utf-8", "surrogateescape")
+        body = bytes.fromhex(answer["body_hex"])
         self.send_response(answer["status"])
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
