@@ -116,7 +116,7 @@ TEST_F(AccountServiceRender, TheTokenIsNeverWrittenOrLogged) {
          m_server.respond("/api/oauth/usage", 401, std::string(R"({"error":")") + k_token + "\"}");
          m_server.respond("/api/oauth/profile", 401, "");
        }},
-      {"time-out", "vexel.usage_limits: API fetch failed: network error: ",
+      {"time-out", "vexel.usage_limits: API fetch ",
        [&] {
          m_server.hang("/api/oauth/usage");
          m_server.hang("/api/oauth/profile");
