@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   nlohmann-json3-dev libtomlplusplus-dev libexpected-dev
-  libcurl4 libcurl4-openssl-dev ca-certificates
+  libcurl4 libcurl4-openssl-dev curl ca-certificates
   libgtest-dev libgmock-dev python3 openssl
 )
 

@@ -3,44 +3,27 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "config.hpp"
 #include "context.hpp"
+#include "modules/usage_cache.hpp"
 
 namespace vexel {
 
-/// Plan usage, normalised from the session's rate_limits, the cache or the
-/// usage endpoint. Field order is the order of the cache file.
-struct UsageLimitsData {
-  double five_hour_pct = 0.0;
-  double seven_day_pct = 0.0;
-  std::string five_hour_resets_at;  ///< as the service wrote it; empty when unknown
-  std::string seven_day_resets_at;
-  std::optional<std::uint64_t> five_hour_resets_at_epoch;  ///< only from the session document
-  std::optional<std::uint64_t> seven_day_resets_at_epoch;
-  std::optional<bool> extra_usage_enabled;
-  std::optional<double> extra_usage_monthly_limit;
-  std::optional<double> extra_usage_used_credits;
-  std::optional<double> extra_usage_utilization;
-  std::optional<double> seven_day_opus_pct;
-  std::optional<std::string> seven_day_opus_resets_at;
-  std::optional<double> seven_day_sonnet_pct;
-  std::optional<std::string> seven_day_sonnet_resets_at;
-  std::optional<double> seven_day_cowork_pct;
-  std::optional<std::string> seven_day_cowork_resets_at;
-  std::optional<double> seven_day_oauth_apps_pct;
-  std::optional<std::string> seven_day_oauth_apps_resets_at;
+/// One window's template filled in: `{pct}`, `{remaining}`, `{reset}`,
+/// `{reset_at}` (local time) and `{pace}`, for a window of `window_seconds`
+/// that resets at `reset` (unknown when absent), seen at the epoch second `now`.
+std::string render_window_text(double pct, std::optional<std::uint64_t> reset, std::uint64_t window_seconds,
+                               std::string_view format, std::uint64_t now);
 
-  bool operator==(const UsageLimitsData&) const = default;
-};
+/// The usage tokens, one per registry name.
+enum class UsageToken { main, per_model, opus, sonnet, cowork, oauth_apps, extra_usage };
 
-/// The usage data of this render, computed once per process.
-std::optional<UsageLimitsData> get_usage_limits(const Context& context, const VexelConfig& config);
-
-/// The cached usage data beside `transcript_path`: fresh entries only unless
-/// `allow_stale`; with a fingerprint, only entries fetched with that login.
-std::optional<UsageLimitsData> read_usage_cache(const std::string& transcript_path, bool allow_stale,
-                                                const std::optional<std::string>& fingerprint);
+/// The text of `token` for `data` at the epoch second `now`, styled; nothing
+/// when the token has nothing to show.
+std::optional<std::string> render_usage_token(UsageToken token, const UsageLimitsData& data, const VexelConfig& config,
+                                              std::uint64_t now);
 
 // The seven usage-limit tokens.
 std::optional<std::string> render_usage_limits(const Context& context, const VexelConfig& config);

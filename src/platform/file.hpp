@@ -31,4 +31,9 @@ tl::expected<void, std::string> write_file(const std::filesystem::path& path, st
 /// its target, and a folder is refused. The error text on failure.
 tl::expected<void, std::string> remove_file(const std::filesystem::path& path);
 
+/// Creates `path`, which must not exist yet (not even as a link), readable by
+/// the owner only, and writes `content`; the error text on failure. For files
+/// in shared folders, where an existing entry may belong to someone else.
+tl::expected<void, std::string> create_new_file(const std::filesystem::path& path, std::string_view content);
+
 }  // namespace vexel::platform

@@ -25,6 +25,20 @@ class Fd {
   int m_fd;
 };
 
+// Writes `content` to a descriptor just opened; a failed open is reported from errno.
+tl::expected<void, std::string> write_all(const Fd& fd, std::string_view content) {
+  if (fd.get() < 0) return tl::unexpected(os_error(errno));
+  while (!content.empty()) {
+    ssize_t n = ::write(fd.get(), content.data(), content.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return tl::unexpected(os_error(errno));
+    }
+    content.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
 }  // namespace
 
 tl::expected<FileInfo, std::string> file_info(const std::filesystem::path& path) {
@@ -56,17 +70,12 @@ tl::expected<std::string, std::string> read_file(const std::filesystem::path& pa
 }
 
 tl::expected<void, std::string> write_file(const std::filesystem::path& path, std::string_view content) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (fd.get() < 0) return tl::unexpected(os_error(errno));
-  while (!content.empty()) {
-    ssize_t n = ::write(fd.get(), content.data(), content.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return tl::unexpected(os_error(errno));
-    }
-    content.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
+  return write_all(Fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)), content);
+}
+
+tl::expected<void, std::string> create_new_file(const std::filesystem::path& path, std::string_view content) {
+  // O_EXCL also refuses a dangling link, so nothing planted at the name is followed.
+  return write_all(Fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)), content);
 }
 
 tl::expected<void, std::string> remove_file(const std::filesystem::path& path) {

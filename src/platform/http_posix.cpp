@@ -1,0 +1,91 @@
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "platform/env.hpp"
+#include "platform/http.hpp"
+#include "platform/process.hpp"
+
+namespace vexel::platform {
+namespace {
+
+// The curl program rather than its library: the executable is static, and a
+// request is rare enough that a child process costs nothing to the renders
+// that make none.
+constexpr const char* k_curl = "curl";
+constexpr std::size_t k_status_digits = 3;
+
+bool names_a_file(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string seconds_text(std::chrono::milliseconds timeout) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", static_cast<double>(timeout.count()) / 1000.0);
+  return text;
+}
+
+// curl's own error line, without anything the request carried in its headers.
+std::string describe_failure(std::string text, const HttpRequest& request, int exit_status) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  if (auto last_line = text.rfind('\n'); last_line != std::string::npos) text.erase(0, last_line + 1);
+  for (const auto& [name, value] : request.headers) {
+    if (value.empty()) continue;
+    for (auto at = text.find(value); at != std::string::npos; at = text.find(value, at))
+      text.replace(at, value.size(), "[redacted]");
+  }
+  if (text.empty()) text = "curl exited with status " + std::to_string(exit_status);
+  return text;
+}
+
+}  // namespace
+
+tl::expected<HttpResponse, std::string> http_get(const HttpRequest& request) {
+  if (!request.url.starts_with("https://")) return tl::unexpected("refusing a non-https URL: " + request.url);
+
+  // Headers travel on curl's standard input, one per line, so a secret never
+  // shows in the process list or in the child's environment.
+  std::string header_lines;
+  for (const auto& [name, value] : request.headers) {
+    if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+      return tl::unexpected("header " + name + " holds a line break and cannot be sent");
+    header_lines += name + ": " + value + "\n";
+  }
+
+  ProcessSpec spec;
+  spec.program = k_curl;
+  spec.args = {
+      "--disable",  // never a user's .curlrc (it could turn verification off); must come first
+      "--silent",  "--show-error", "--globoff",   "--proto",      "=https", "--max-time", seconds_text(request.timeout),
+      "--header",  "@-",           "--write-out", "%{http_code}",
+  };
+  if (auto bundle = env_var("SSL_CERT_FILE"); bundle && names_a_file(*bundle)) {
+    spec.args.push_back("--cacert");
+    spec.args.push_back(*bundle);
+  }
+  spec.args.push_back("--url");
+  spec.args.push_back(request.url);
+  spec.stdin_data = std::move(header_lines);
+  spec.capture_stderr = true;
+
+  auto finished = run_process(spec);
+  if (!finished) return tl::unexpected("cannot run curl: " + finished.error());
+  if (finished->exit_status != 0)
+    return tl::unexpected(describe_failure(std::move(finished->err), request, finished->exit_status));
+
+  // The status code follows the body as exactly three digits.
+  std::string& out = finished->out;
+  if (out.size() < k_status_digits) return tl::unexpected(std::string("curl reported no status code"));
+  std::string code = out.substr(out.size() - k_status_digits);
+  int status = 0;
+  for (char c : code) {
+    if (c < '0' || c > '9') return tl::unexpected("curl reported a malformed status code: " + code);
+    status = status * 10 + (c - '0');
+  }
+  if (status == 0) return tl::unexpected(std::string("no response received"));
+  out.resize(out.size() - k_status_digits);
+  return HttpResponse{status, std::move(out)};
+}
+
+}  // namespace vexel::platform

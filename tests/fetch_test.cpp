@@ -1,0 +1,95 @@
+#include "modules/fetch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "log.hpp"
+#include "support/run_vexel.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vexel {
+namespace {
+
+using Result = tl::expected<int, std::string>;
+
+TEST(FetchWithDeadline, ReturnsTheWorkersResult) {
+  log::Capture capture;
+  EXPECT_EQ(fetch_with_deadline<int>("vexel.x", "vexel::modules", [] { return Result(42); }), 42);
+  EXPECT_TRUE(capture.events().empty());
+
+  EXPECT_EQ(fetch_with_deadline<int>("vexel.x", "vexel::modules",
+                                     [] { return Result(tl::unexpect, "API returned 401 Unauthorized"); }),
+            std::nullopt);
+  ASSERT_EQ(capture.events().size(), 1u);
+  EXPECT_EQ(capture.events()[0].level, log::Level::warn);
+  EXPECT_EQ(capture.events()[0].target, "vexel::modules");
+  EXPECT_EQ(capture.events()[0].message, "vexel.x: API fetch failed: API returned 401 Unauthorized");
+}
+
+TEST(FetchWithDeadline, AbandonsAWorkerPastItsDeadlineAndDropsItsLateResult) {
+  auto release = std::make_shared<std::promise<void>>();
+  auto finished = std::make_shared<std::promise<void>>();
+  auto done = finished->get_future();
+  log::Capture capture;
+  auto outcome = run_with_deadline<int>(
+      [gate = release->get_future().share(), finished] {
+        gate.wait();
+        finished->set_value();
+        return Result(7);
+      },
+      std::chrono::milliseconds(10));
+  EXPECT_EQ(outcome, std::nullopt);
+  // The worker goes on, delivers into a channel nobody reads, and ends cleanly.
+  release->set_value();
+  done.wait();
+
+  EXPECT_EQ(fetch_with_deadline<int>(
+                "vexel.y", "vexel::modules::y",
+                [] {
+                  std::this_thread::sleep_for(std::chrono::seconds(1));
+                  return Result(1);
+                },
+                std::chrono::milliseconds(5)),
+            std::nullopt);
+  EXPECT_EQ(capture.messages(log::Level::warn), std::vector<std::string>{"vexel.y: API fetch timed out after 0s"});
+}
+
+TEST(FetchWithDeadline, AWorkerThatEndsWithoutAResultIsATimeOutAtOnce) {
+  log::Capture capture;
+  // A long deadline: the closed channel, not the clock, must end the wait.
+  EXPECT_EQ(
+      fetch_with_deadline<int>(
+          "vexel.z", "vexel::modules", []() -> Result { throw std::runtime_error("lost"); }, std::chrono::hours(1)),
+      std::nullopt);
+  EXPECT_EQ(capture.messages(log::Level::warn), std::vector<std::string>{"vexel.z: API fetch timed out after 3600s"});
+}
+
+// A render whose fetch is still running at the deadline: the worker is left
+// behind and the process ends under it.
+TEST(FetchWithDeadline, TheProcessEndsCleanlyUnderAnAbandonedWorker) {
+  test::TempDir dir;
+  dir.write("home/.claude/.credentials.json", R"({"claudeAiOauth":{"accessToken":"tok"}})");
+  dir.write("vexel.toml", "lines = [\"[up](bold) $vexel.usage_limits\"]\n");
+  // A curl that hangs far past its own time limit.
+  auto curl = dir.write("bin/curl", "#!/bin/sh\nexec sleep 8\n");
+  std::filesystem::permissions(curl, std::filesystem::perms::owner_all);
+
+  auto result = test::run_vexel({
+      .args = {"--config", (dir.path() / "vexel.toml").string()},
+      .stdin_text = R"({"transcript_path":")" + (dir.path() / "proj/t.jsonl").string() + R"("})",
+      .env = {{"CLAUDE_HOME", (dir.path() / "home").string()},
+              {"VEXEL_LOG", "warn"},
+              {"NO_COLOR", "1"},
+              {"PATH", (dir.path() / "bin").string() + ":/usr/bin:/bin"},
+              {"VEXEL_API_BASE_URL", "https://127.0.0.1:9"}},
+  });
+  EXPECT_FALSE(result.killed);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "\x1b[1mup\x1b[0m \n");
+  EXPECT_NE(result.err.find("vexel.usage_limits: API fetch timed out after 2s"), std::string::npos) << result.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "proj/vexel/t-usage-limits-fail"));
+}
+
+}  // namespace
+}  // namespace vexel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+
+namespace vexel::test {
+
+/// One request as the server received it.
+struct ReceivedRequest {
+  std::string path;
+  std::vector<std::pair<std::string, std::string>> headers;
+  /// The value of header `name` (case-insensitive), "" when absent.
+  std::string header(std::string_view name) const;
+};
+
+/// A real HTTPS server on 127.0.0.1 with a self-signed certificate made for
+/// the test; clients trust it through `cert_file()` (SSL_CERT_FILE).
+class HttpsServer {
+ public:
+  HttpsServer();
+  HttpsServer(const HttpsServer&) = delete;
+  HttpsServer& operator=(const HttpsServer&) = delete;
+  ~HttpsServer();
+
+  /// "https://127.0.0.1:<port>"
+  std::string base_url() const;
+  std::filesystem::path cert_file() const { return m_dir.path() / "cert.pem"; }
+
+  /// Answers GET `path` with `status` and `body` from now on.
+  void respond(const std::string& path, int status, std::string_view body);
+  /// Accepts GET `path` and never answers it.
+  void hang(const std::string& path);
+  std::vector<ReceivedRequest> requests() const;
+
+ private:
+  void write_responses() const;
+
+  TempDir m_dir;
+  pid_t m_pid = -1;
+  int m_port = 0;
+  std::vector<std::pair<std::string, std::string>> m_responses;  // path, JSON answer
+};
+
+}  // namespace vexel::test
