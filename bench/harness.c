@@ -56,8 +56,7 @@ static struct Outcome run_once(char* const argv[], const char* session) {
     fprintf(stderr, "harness: %s failed (status %d)\n", argv[0], status);
     exit(2);
   }
-  struct Outcome outcome = {(end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6,
-                            usage.ru_maxrss};
+  struct Outcome outcome = {(end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6, usage.ru_maxrss};
   return outcome;
 }
 
@@ -109,7 +108,6 @@ int main(int argc, char** argv) {
   printf("  vexel median          %.3f ms\n", median(g_vexel_ms, runs));
   printf("  median ratio          %.2fx\n", median(g_ratio, runs));
   printf("  vexel peak RSS        %.2f MB\n", vexel_rss / 1024.0);
-  printf("  floor peak RSS        %.2f MB (the harness's share of every figure is at most this)\n",
-         floor_rss / 1024.0);
+  printf("  floor peak RSS        %.2f MB (the harness's share of every figure is at most this)\n", floor_rss / 1024.0);
   return 0;
 }
