@@ -5,12 +5,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-
 #include <tl/expected.hpp>
 
-namespace vexel {
+#include "version.hpp"
 
-inline constexpr std::string_view k_version = "1.8.0";
+namespace vexel {
 
 enum class CliCommand { explain, uninstall };
 

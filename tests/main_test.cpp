@@ -1,6 +1,9 @@
 // End-to-end: the built binary, run as Claude Code runs it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "support/run_vexel.hpp"
 #include "support/temp_dir.hpp"
 
@@ -136,6 +139,54 @@ TEST_F(VexelProcess, LogFilterAndColourComeFromTheEnvironment) {
   RunResult invalid = run({.stdin_text = session(), .env = {{"VEXEL_LOG", "vexel=loud"}}});
   EXPECT_EQ(invalid.status, 0);
   EXPECT_NE(invalid.err.find("loud"), std::string::npos);
+}
+
+TEST_F(VexelProcess, RendersNativeModulesOverSeveralLinesByteForByte) {
+  project.write("starship.toml", R"toml(
+[vexel]
+format = "$vexel.model [|](dimmed) $vexel.cost$line_break$vexel.agent$line_break$vexel.context_bar $vexel.version"
+
+[vexel.model]
+sonnet_style = "bold blue"
+
+[vexel.cost]
+currency_symbol = "€"
+conversion_rate = 0.5
+warn_threshold = 1
+warn_style = "yellow"
+
+[vexel.context_bar]
+width = 4
+format = "[$value]($style)"
+style = "green"
+)toml");
+  std::string context = R"({"workspace": {"current_dir": ")" + project.path().string() + R"("},
+      "model": {"id": "claude-sonnet-4-6", "display_name": "Sonnet"},
+      "cost": {"total_cost_usd": 2.5}, "context_window": {"used_percentage": 60.0}})";
+  RunResult result = run({.stdin_text = context});
+  EXPECT_EQ(result.status, 0);
+  // The agent line is dropped: the session has no agent.
+  EXPECT_EQ(result.out,
+            "\x1b[1;34mSonnet\x1b[0m \x1b[2m|\x1b[0m \x1b[33m€1.25\x1b[0m\n"
+            "\x1b[32m██░░ 60%\x1b[0m 1.8.0\n");
+  EXPECT_EQ(result.err, "");
+
+  RunResult warned = run({.stdin_text = context, .env = {{"VEXEL_LOG", "warn"}}});
+  EXPECT_EQ(warned.out, result.out);
+  EXPECT_NE(warned.err.find("WARN vexel::modules::agent: vexel.agent: name absent from context"), std::string::npos)
+      << warned.err;
+}
+
+TEST_F(VexelProcess, RendersTheExampleConfigurationOnTheExampleSession) {
+  std::string session = test::read_text(std::filesystem::path(VEXEL_SOURCE_DIR) / "examples/session.json");
+  ASSERT_FALSE(session.empty());
+  RunResult result =
+      run({.args = {"--config", std::string(VEXEL_SOURCE_DIR) + "/examples/everyday.toml"}, .stdin_text = session});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 2) << result.out;
+  EXPECT_NE(result.out.find("Sonnet"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find('\x1b'), std::string::npos) << result.out;
 }
 
 }  // namespace

@@ -1,7 +1,76 @@
 #include "modules/context_bar.hpp"
 
-namespace vexel {
+#include <algorithm>
 
-std::optional<std::string> render_context_bar(const Context&, const VexelConfig&) { return std::nullopt; }
+#include "ansi.hpp"
+#include "format.hpp"
+#include "log.hpp"
+#include "modules/number_text.hpp"
+
+namespace vexel {
+namespace {
+
+// Filled cells: the share of the width, truncated, but at least one for any
+// known use above zero so that a started conversation never shows as empty.
+std::uint32_t filled_cells(std::uint32_t width, double percent, bool known) {
+  double cells = width * (percent / 100.0);
+  if (!known || !(cells > 0.0)) return 0;
+  if (cells >= width) return width;
+  return std::max<std::uint32_t>(static_cast<std::uint32_t>(cells), 1);
+}
+
+std::string repeated(std::string_view cell, std::uint32_t count) {
+  std::string text;
+  text.reserve(cell.size() * count);
+  for (std::uint32_t i = 0; i < count; ++i) text += cell;
+  return text;
+}
+
+std::optional<std::string_view> bar_style(const ContextBarConfig& table, double percent, bool known) {
+  if (!known) return table.empty_style;
+  if (table.critical_threshold && table.critical_style && percent >= *table.critical_threshold) {
+    return table.critical_style;
+  }
+  if (table.warn_threshold && table.warn_style && percent >= *table.warn_threshold) return table.warn_style;
+  return table.style;
+}
+
+}  // namespace
+
+std::optional<std::string> render_context_bar(const Context& context, const VexelConfig& config) {
+  const auto& table = config.context_bar;
+  if (table && table->disabled.value_or(false)) return std::nullopt;
+
+  double percent = 0.0;
+  bool known = false;
+  if (context.context_window) {
+    if (context.context_window->used_percentage) {
+      percent = *context.context_window->used_percentage;
+      known = true;
+    } else {
+      log::debug("vexel::modules::context_bar",
+                 "vexel.context_bar: context_window present but used_percentage absent; rendering empty bar");
+    }
+  }
+
+  std::uint32_t width = table && table->width ? *table->width : 10;
+  std::uint32_t filled = filled_cells(width, percent, known);
+  std::string_view filled_cell = table && table->filled_char ? std::string_view(*table->filled_char) : "█";
+  std::string_view empty_cell = table && table->empty_char ? std::string_view(*table->empty_char) : "░";
+  std::string text = repeated(filled_cell, filled);
+  text += repeated(empty_cell, width - filled);
+  text += ' ';
+  text += no_decimals(percent);
+  text += '%';
+
+  if (!table) return text;
+  std::optional<std::string_view> style = bar_style(*table, percent, known);
+  if (table->format) {
+    std::string rendered = render_format(*table->format, text, table->symbol, style);
+    if (rendered.empty()) return std::nullopt;
+    return rendered;
+  }
+  return apply_style(text, style);
+}
 
 }  // namespace vexel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -7,6 +8,9 @@
 #include "context.hpp"
 
 namespace vexel {
+
+/// A duration in milliseconds as "999ms", "18s", "1m5s" or "1h2m3s" (truncating).
+std::string duration_text(std::uint64_t ms);
 
 /// The converted session cost with its currency symbol (`vexel.cost`).
 std::optional<std::string> render_cost(const Context& context, const VexelConfig& config);

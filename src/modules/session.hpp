@@ -17,7 +17,7 @@ std::optional<std::string> render_session_id(const Context& context, const Vexel
 /// The transcript path.
 std::optional<std::string> render_transcript_path(const Context& context, const VexelConfig& config);
 
-/// The the program's own version.
+/// The program's own version.
 std::optional<std::string> render_version(const Context& context, const VexelConfig& config);
 
 /// The output style name.

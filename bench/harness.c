@@ -1,0 +1,113 @@
+/* Runs the floor program and vexel alternately, each with the session
+ * document on standard input, and reports median wall times, the median of
+ * the per-pair ratios and the peak resident memory.
+ *
+ * usage: harness RUNS SESSION_FILE FLOOR -- VEXEL [ARGS...]
+ *
+ * Linked statically so that its own pages stay few: a child started by
+ * posix_spawn shares the harness's memory until it executes, and the kernel
+ * counts that memory in the child's peak resident size. */
+#define _GNU_SOURCE
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+
+extern char** environ;
+
+enum { k_max_runs = 100000, k_warm_up = 20 };
+
+static double g_floor_ms[k_max_runs];
+static double g_vexel_ms[k_max_runs];
+static double g_ratio[k_max_runs];
+
+struct Outcome {
+  double ms;
+  long max_rss_kb;
+};
+
+static struct Outcome run_once(char* const argv[], const char* session) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, session, O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+
+  struct timespec start, end;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], &actions, NULL, argv, environ) != 0) {
+    fprintf(stderr, "harness: cannot start %s\n", argv[0]);
+    exit(2);
+  }
+  int status;
+  struct rusage usage;
+  if (wait4(pid, &status, 0, &usage) != pid) {
+    perror("harness: wait4");
+    exit(2);
+  }
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    fprintf(stderr, "harness: %s failed (status %d)\n", argv[0], status);
+    exit(2);
+  }
+  struct Outcome outcome = {(end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6, usage.ru_maxrss};
+  return outcome;
+}
+
+static int by_value(const void* a, const void* b) {
+  double x = *(const double*)a, y = *(const double*)b;
+  return (x > y) - (x < y);
+}
+
+static double median(double* values, int count) {
+  qsort(values, count, sizeof *values, by_value);
+  return count % 2 ? values[count / 2] : (values[count / 2 - 1] + values[count / 2]) / 2;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 6 || strcmp(argv[4], "--") != 0) {
+    fprintf(stderr, "usage: harness RUNS SESSION_FILE FLOOR -- VEXEL [ARGS...]\n");
+    return 2;
+  }
+  int runs = atoi(argv[1]);
+  if (runs < 1 || runs > k_max_runs) {
+    fprintf(stderr, "harness: RUNS must be 1 to %d\n", k_max_runs);
+    return 2;
+  }
+  const char* session = argv[2];
+  char* floor_argv[] = {argv[3], NULL};
+  char** vexel_argv = argv + 5;
+
+  long floor_rss = 0, vexel_rss = 0;
+  for (int i = -k_warm_up; i < runs; ++i) {
+    /* Alternate which program goes first, so neither always runs on a warmer machine. */
+    struct Outcome floor, vexel;
+    if (i % 2 == 0) {
+      floor = run_once(floor_argv, session);
+      vexel = run_once(vexel_argv, session);
+    } else {
+      vexel = run_once(vexel_argv, session);
+      floor = run_once(floor_argv, session);
+    }
+    if (i < 0) continue;
+    g_floor_ms[i] = floor.ms;
+    g_vexel_ms[i] = vexel.ms;
+    g_ratio[i] = vexel.ms / floor.ms;
+    if (floor.max_rss_kb > floor_rss) floor_rss = floor.max_rss_kb;
+    if (vexel.max_rss_kb > vexel_rss) vexel_rss = vexel.max_rss_kb;
+  }
+
+  printf("  runs                  %d pairs (after %d warm-up pairs)\n", runs, k_warm_up);
+  printf("  floor median          %.3f ms\n", median(g_floor_ms, runs));
+  printf("  vexel median          %.3f ms\n", median(g_vexel_ms, runs));
+  printf("  median ratio          %.2fx\n", median(g_ratio, runs));
+  printf("  vexel peak RSS        %.2f MB\n", vexel_rss / 1024.0);
+  printf("  floor peak RSS        %.2f MB (the harness's share of every figure is at most this)\n", floor_rss / 1024.0);
+  return 0;
+}

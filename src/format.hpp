@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "config.hpp"
+
+/// The module format language: the `format` template of a module table, and
+/// the threshold-aware styling of numeric values.
+namespace vexel {
+
+/// Renders a module format template. `$value` and `$symbol` are replaced by
+/// their texts (nothing when absent; every other variable is nothing);
+/// `( … )` groups are dropped when the value is absent and their raw text
+/// mentions "$value"; `[text](style)` groups style their rendered text, with
+/// the style part "$style" standing for `style`. Brackets without a match are
+/// literal characters. Never fails.
+std::string render_format(std::string_view format, std::optional<std::string_view> value,
+                          std::optional<std::string_view> symbol, std::optional<std::string_view> style);
+
+/// Styles a numeric sub-field: keys unset in `sub` fall back to `parent`;
+/// the critical, warning or normal style is picked by comparing `number`
+/// with the thresholds (inclusive; at or below them when `sub` inverts);
+/// then the resolved `format` lays the value out, or the value is styled
+/// bare. Nothing, with a warning, when the format renders empty.
+std::optional<std::string> render_styled_value(std::string_view value, double number, const SubfieldConfig* sub,
+                                               const ContextWindowConfig* parent);
+
+}  // namespace vexel

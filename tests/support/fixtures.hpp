@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+#include "config.hpp"
+#include "context.hpp"
+
+namespace vexel::test {
+
+/// The session document `json`, parsed (the test fails on a bad document).
+Context session(std::string_view json);
+
+/// The configuration written as `toml` in a starship.toml ([vexel] tables),
+/// loaded (the test fails on a bad document).
+VexelConfig config(std::string_view toml);
+
+}  // namespace vexel::test
