@@ -65,6 +65,8 @@ tl::expected<Cli, CliExit> parse_cli(std::span<const std::string_view> args) {
       } else {
         arg.remove_prefix(std::string_view("--config=").size());
       }
+      if (arg.empty())
+        return tl::unexpected(usage_error("a value is required for '--config <PATH>' but none was supplied", cli.command));
       cli.config = std::filesystem::path(std::string(arg));
       continue;
     }

@@ -34,7 +34,12 @@ std::string ConfigSource::display() const {
   }
 }
 
-bool is_dedicated_config_path(const std::filesystem::path& path) { return path.filename() == "vexel.toml"; }
+bool is_dedicated_config_path(const std::filesystem::path& path) {
+  // "dir/vexel.toml/" still ends in the component vexel.toml.
+  std::filesystem::path name = path.filename();
+  if (name.empty()) name = path.parent_path().filename();
+  return name == "vexel.toml";
+}
 
 std::optional<std::filesystem::path> resolve_home_dir() {
   for (const char* name : {"CLAUDE_HOME", "HOME", "USERPROFILE"}) {

@@ -284,6 +284,8 @@ class SessionReader : public nlohmann::json_sax<json> {
     // The library's text reads "[json.exception.parse_error.101] parse error at line 1, column 2: ...".
     std::string_view what = ex.what();
     if (auto bracket = what.find("] "); bracket != std::string_view::npos) what.remove_prefix(bracket + 2);
+    // Only its syntax errors (ids below 200) carry a position; add ours to the others, such as a number overflow.
+    if (ex.id >= 200) return fail(std::string(what));
     m_error = std::string(what);
     return false;
   }
@@ -398,6 +400,9 @@ tl::expected<std::string, std::string> read_stdin_bounded() {
 }  // namespace
 
 tl::expected<Context, std::string> parse_session(std::string_view text) {
+  // The reader would skip a byte-order mark silently; it is not white space.
+  if (text.starts_with("\xEF\xBB\xBF"))
+    return tl::unexpected(std::string("unexpected byte order mark at line 1 column 1"));
   Context context;
   std::size_t consumed = 0;
   SessionReader reader(context, text, consumed);

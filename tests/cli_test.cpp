@@ -62,7 +62,7 @@ TEST(ParseCli, HelpGoesToStandardOutputWithStatusZero) {
 
 TEST(ParseCli, UsageErrorsGoToStandardErrorWithStatusTwo) {
   const std::vector<std::string_view> cases[] = {
-      {"--bogus"}, {"-x"}, {"frobnicate"}, {"--config"}, {"explain", "extra"},
+      {"--bogus"}, {"-x"}, {"frobnicate"}, {"--config"}, {"--config", ""}, {"--config="}, {"explain", "extra"},
       {"explain", "uninstall"}, {"help", "nope"}, {"--config", "a", "--config", "b"}, {"-V"}};
   for (const auto& args : cases) {
     auto cli = parse(args);

@@ -214,6 +214,15 @@ TEST_F(DiscoverConfig, FallsBackToTheHomeConfigFolder) {
   EXPECT_EQ(capture.messages(log::Level::warn).back().rfind("vexel: failed to load global dedicated config: ", 0), 0u);
 }
 
+TEST_F(DiscoverConfig, TheFirstUsableHomeVariableWinsEvenWithoutItsConfigFolder) {
+  home.write(".config/vexel.toml", "[model]\nstyle = 'home'");
+  TempDir claude;
+  ScopedEnv set{"CLAUDE_HOME", claude.path().string()};
+  EXPECT_EQ(discover(tree.path()).source.kind, ConfigSource::Kind::default_config);
+  ScopedEnv empty{"CLAUDE_HOME", ""};
+  EXPECT_EQ(discover(tree.path()).source.kind, ConfigSource::Kind::dedicated);
+}
+
 TEST_F(DiscoverConfig, NothingFoundIsTheDefaultWithADebugEvent) {
   auto found = discover(tree.path());
   EXPECT_EQ(found.source.kind, ConfigSource::Kind::default_config);
@@ -270,6 +279,7 @@ TEST(ResolveHomeDir, TakesTheFirstUsableVariable) {
 TEST(IsDedicatedConfigPath, ComparesTheWholeFinalComponent) {
   EXPECT_TRUE(is_dedicated_config_path("x/vexel.toml"));
   EXPECT_TRUE(is_dedicated_config_path("vexel.toml"));
+  EXPECT_TRUE(is_dedicated_config_path("x/vexel.toml/"));
   EXPECT_FALSE(is_dedicated_config_path("x/Vexel.toml"));
   EXPECT_FALSE(is_dedicated_config_path("x/my-vexel.toml"));
 }

@@ -79,6 +79,8 @@ TEST(ParseSession, RejectsWrongTypesRangesDuplicatesAndTrailingText) {
       {R"({"cwd": "a", "cwd": null})", "duplicate field `cwd`"},
       {R"({} stray)", "expected end of input"},
       {R"({"model": )", "unexpected end of input"},
+      {"\xEF\xBB\xBF{}", "unexpected byte order mark"},
+      {R"({"cost": {"total_cost_usd": 1e400}})", "number overflow"},
   };
   for (const auto& c : cases) {
     auto context = parse_session(c.document);

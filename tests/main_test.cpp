@@ -77,6 +77,32 @@ TEST_F(VexelProcess, PrintsTheLinesThatRenderJoinedByLineFeeds) {
   EXPECT_EQ(run({.stdin_text = session()}).out, "");
 }
 
+TEST_F(VexelProcess, TextFromTheSessionCarriesNoControlCharacters) {
+  // Every text field a module shows, each with an escape, a C1 control and a line break in it.
+  const std::string dirty = R"(\u001b[31mx\u0085y\nz)";
+  std::string document = R"({"cwd": "D", "session_id": "D", "transcript_path": "D", "version": "D",
+      "model": {"id": "D", "display_name": "D"}, "workspace": {"current_dir": "D", "project_dir": "D"},
+      "output_style": {"name": "D"}, "vim": {"mode": "D"}, "agent": {"name": "D"}, "effort": {"level": "D"}})";
+  for (std::size_t at; (at = document.find("\"D\"")) != std::string::npos;) document.replace(at + 1, 1, dirty);
+  project.write("config/vexel.toml",
+                "lines = ['$vexel.cwd $vexel.session_id $vexel.transcript_path $vexel.model $vexel.model.id "
+                "$vexel.workspace.current_dir $vexel.workspace.project_dir $vexel.output_style $vexel.vim "
+                "$vexel.agent $vexel.effort']");
+  RunResult result = run({.args = {"--config", (project.path() / "config/vexel.toml").string()}, .stdin_text = document});
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::string field = "[31mxyz";
+  std::string expected = field;
+  for (int i = 0; i < 10; ++i) expected += " " + field;
+  EXPECT_EQ(result.out, expected + "\n");
+}
+
+TEST_F(VexelProcess, OnlyTheExactNameVexelTomlIsReadAsADedicatedFile) {
+  auto upper = project.write("Vexel.toml", "[vexel]\nlines = ['starship-style']\n[model]\nstyle = 1");
+  EXPECT_EQ(run({.args = {"--config", upper.string()}, .stdin_text = session()}).out, "starship-style\n");
+  auto exact = project.write("sub/vexel.toml", "lines = ['dedicated']");
+  EXPECT_EQ(run({.args = {"--config", exact.string()}, .stdin_text = session()}).out, "dedicated\n");
+}
+
 TEST_F(VexelProcess, ExplicitConfigThatCannotLoadFailsAfterTheSessionCheck) {
   std::string missing = (project.path() / "missing.toml").string();
   RunResult result = run({.args = {"--config", missing}, .stdin_text = session()});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace vexel {
 namespace {
 
@@ -29,14 +31,14 @@ TEST(NumberText, FixedDecimalsRoundTheExactValueTiesToEven) {
   for (const auto& c : cases) EXPECT_EQ(fixed_decimals(c.value, c.decimals), c.expected) << c.value;
 }
 
-TEST(NumberText, NoDecimalsRoundsHalfToEvenAndNeverPrintsMinusZero) {
+TEST(NumberText, NoDecimalsRoundsHalfToEvenAndKeepsTheSign) {
   struct Case {
     double value;
     std::string_view expected;
   };
   const Case cases[] = {
       {6.0, "6"},   {6.5, "6"},   {7.5, "8"},  {6.49, "6"}, {99.5, "100"}, {150.0, "150"},
-      {-3.0, "-3"}, {-2.5, "-2"}, {-0.4, "0"}, {-0.0, "0"}, {0.0, "0"},
+      {-3.0, "-3"}, {-2.5, "-2"}, {-0.4, "-0"}, {0.0, "0"}, {std::nan(""), "NaN"}, {-std::nan(""), "NaN"}, {-HUGE_VAL, "-inf"},
   };
   for (const auto& c : cases) EXPECT_EQ(no_decimals(c.value), c.expected) << c.value;
 }

@@ -109,7 +109,7 @@ std::optional<std::string> render_peak_usage_at(const VexelConfig& config, std::
 }
 
 std::optional<std::string> render_peak_usage(const Context&, const VexelConfig& config) {
-  return render_peak_usage_at(config, static_cast<std::int64_t>(platform::now_epoch_seconds()));
+  return render_peak_usage_at(config, platform::wall_clock_seconds());
 }
 
 }  // namespace vexel

@@ -7,6 +7,9 @@ namespace vexel::platform {
 /// Whole seconds since the Unix epoch on the wall clock; 0 before 1970.
 std::uint64_t now_epoch_seconds();
 
+/// Seconds since the Unix epoch on the wall clock, rounded down: negative before 1970.
+std::int64_t wall_clock_seconds();
+
 /// A moment broken down in the machine's local time zone.
 struct LocalTime {
   int year = 1970;

@@ -5,9 +5,13 @@
 
 namespace vexel::platform {
 
-std::uint64_t now_epoch_seconds() {
+std::int64_t wall_clock_seconds() {
   auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
+  return static_cast<std::int64_t>(std::chrono::floor<std::chrono::seconds>(since_epoch).count());
+}
+
+std::uint64_t now_epoch_seconds() {
+  std::int64_t seconds = wall_clock_seconds();
   return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
 }
 

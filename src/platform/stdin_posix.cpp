@@ -14,14 +14,16 @@ StdinChunk read_stdin_chunk(std::chrono::milliseconds timeout) {
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) return {StdinStatus::failed, {}, std::strerror(errno)};
     if (ready == 0) return {StdinStatus::timed_out, {}, {}};
+    // A closed standard input is an empty one.
+    if (fd.revents & POLLNVAL) return {StdinStatus::end_of_file, {}, {}};
     break;
   }
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return {StdinStatus::failed, {}, std::strerror(errno)};
-    if (n == 0) return {StdinStatus::end_of_file, {}, {}};
+    if (n < 0 && errno != EBADF) return {StdinStatus::failed, {}, std::strerror(errno)};
+    if (n <= 0) return {StdinStatus::end_of_file, {}, {}};
     return {StdinStatus::data, std::string(buffer, static_cast<std::size_t>(n)), {}};
   }
 }
