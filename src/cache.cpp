@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/file.hpp"
+#include "platform/process.hpp"
 #include "unicode.hpp"
 
 namespace vexel {
@@ -36,7 +37,12 @@ void write_cache_file(const std::filesystem::path& file, std::string_view conten
   if (g_writes_suspended) return;
   std::error_code ignored;
   std::filesystem::create_directories(file.parent_path(), ignored);
-  (void)platform::write_file(file, content);
+  // Written beside the file and renamed over it, so a process reading at the
+  // same moment sees the old content or the new, never a half-written file.
+  std::filesystem::path temporary = file;
+  temporary += ".tmp-" + std::to_string(platform::current_process_id());
+  if (platform::write_file(temporary, content)) std::filesystem::rename(temporary, file, ignored);
+  if (ignored || std::filesystem::exists(temporary, ignored)) std::filesystem::remove(temporary, ignored);
 }
 
 void suspend_cache_writes() { g_writes_suspended = true; }

@@ -52,6 +52,14 @@ class AccountServiceRender : public ::testing::Test {
   }
 };
 
+TEST_F(AccountServiceRender, ABaseAddressWithATrailingSlashNamesTheSamePaths) {
+  m_server.respond("/api/oauth/profile", 200, R"({"organization":{"name":"Acme"}})");
+  auto result = render(R"("$vexel.account")", {{"VEXEL_API_BASE_URL", m_server.base_url() + "/"}});
+  EXPECT_EQ(result.out, "Acme\n") << result.err;
+  ASSERT_EQ(m_server.requests().size(), 1u);
+  EXPECT_EQ(m_server.requests()[0].path, "/api/oauth/profile");
+}
+
 TEST_F(AccountServiceRender, SeveralUsageTokensMakeOneRequest) {
   m_server.respond("/api/oauth/usage", 200, k_usage_body);
   m_server.respond("/api/oauth/profile", 200, R"({"organization":{"name":"Acme"}})");

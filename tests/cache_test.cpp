@@ -39,6 +39,9 @@ TEST(WriteCacheFile, CreatesTheFolderAndReplacesTheContent) {
   write_cache_file(file, "first and longer");
   write_cache_file(file, "second");
   EXPECT_EQ(test::read_text(file), "second");
+  // Nothing but the file itself is left in the folder.
+  std::vector<std::filesystem::path> entries(std::filesystem::directory_iterator(file.parent_path()), {});
+  EXPECT_EQ(entries, std::vector<std::filesystem::path>{file});
 }
 
 }  // namespace

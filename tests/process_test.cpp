@@ -31,6 +31,17 @@ TEST(RunProcess, SetsDirectoryEnvironmentAndInput) {
   EXPECT_EQ(result->exit_status, 0);
 }
 
+TEST(RunProcess, LargeInputAndOutputNeverWaitOnEachOther) {
+  // Far more than a pipe holds, in both directions at once.
+  std::string input(1 << 20, 'x');
+  auto result = run_process({.program = "cat", .stdin_data = input});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->out.size(), input.size());
+  auto ignoring = run_process({.program = "true", .stdin_data = input});
+  ASSERT_TRUE(ignoring);
+  EXPECT_EQ(ignoring->exit_status, 0);
+}
+
 TEST(RunProcess, StandardInputIsEmptyByDefault) {
   auto result = run_process({.program = "cat"});
   ASSERT_TRUE(result);

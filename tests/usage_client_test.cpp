@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "log.hpp"
+
 #include "support/https_server.hpp"
 #include "support/scoped_env.hpp"
 
@@ -156,8 +158,13 @@ TEST_F(FetchUsageTest, AnUntrustedCertificateIsANetworkError) {
 
 TEST_F(FetchUsageTest, AServerThatNeverAnswersEndsWithinTheRequestLimit) {
   m_server.hang("/api/oauth/usage");
-  auto data = fetch_usage_with_timeout("tok");  // the worker's own limit ends the call before the deadline
+  log::Capture capture;
+  auto data = fetch_usage_with_timeout("tok");
   EXPECT_EQ(data, std::nullopt);
+  // The request's own limit ends the call with a network error before the caller's deadline would.
+  auto warnings = capture.messages(log::Level::warn);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind("vexel.usage_limits: API fetch failed: network error: ", 0), 0u) << warnings[0];
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ TEST(RenderWindowText, Placeholders) {
       {99.5, k_now + 18000 * 3, "{pace} {remaining}", "-100% 0"},  // reset further away than the window
       {10, k_now + 90, "{pct}{pct} {x} {Pct}", "1010 {x} {Pct}"},
       {10, k_now + 43200 + 300, "{reset_at}", "Sat 2:05 AM"},
+      {10, UINT64_MAX, "{reset} {reset_at}", "213503982314481d17h ?"},  // beyond any calendar
   };
   for (const auto& c : cases) EXPECT_EQ(window(c.pct, c.reset, c.format), c.expected) << c.format << " " << c.pct;
 }

@@ -81,7 +81,10 @@ constexpr std::array<std::pair<int, std::string_view>, 62> k_reason_phrases{{
 }  // namespace
 
 std::string account_service_base_url() {
-  return platform::env_var("VEXEL_API_BASE_URL").value_or(std::string(k_default_base_url));
+  std::string base = platform::env_var("VEXEL_API_BASE_URL").value_or(std::string(k_default_base_url));
+  // "https://host/" and "https://host" name the same service.
+  if (base.ends_with('/')) base.pop_back();
+  return base;
 }
 
 std::string_view http_reason_phrase(int status) {

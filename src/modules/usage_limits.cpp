@@ -59,14 +59,16 @@ std::string local_clock_time(std::uint64_t reset, std::uint64_t now) {
   auto clamp = [](std::uint64_t t) {
     return static_cast<std::int64_t>(std::min<std::uint64_t>(t, std::numeric_limits<std::int64_t>::max()));
   };
-  platform::LocalTime at = platform::to_local_time(clamp(reset));
-  platform::LocalTime today = platform::to_local_time(clamp(now));
-  int hour = at.hour % 12 == 0 ? 12 : at.hour % 12;
+  std::optional<platform::LocalTime> at = platform::to_local_time(clamp(reset));
+  std::optional<platform::LocalTime> today = platform::to_local_time(clamp(now));
+  // A reset beyond any calendar the machine can express is as good as unknown.
+  if (!at || !today) return "?";
+  int hour = at->hour % 12 == 0 ? 12 : at->hour % 12;
   char text[64];
-  std::snprintf(text, sizeof text, "%d:%02d %s", hour, at.minute, at.hour < 12 ? "AM" : "PM");
-  bool same_day = at.year == today.year && at.month == today.month && at.day == today.day;
-  if (same_day || at.weekday < 0 || at.weekday > 6) return text;
-  return std::string(k_weekdays[static_cast<std::size_t>(at.weekday)]) + " " + text;
+  std::snprintf(text, sizeof text, "%d:%02d %s", hour, at->minute, at->hour < 12 ? "AM" : "PM");
+  bool same_day = at->year == today->year && at->month == today->month && at->day == today->day;
+  if (same_day || at->weekday < 0 || at->weekday > 6) return text;
+  return std::string(k_weekdays[static_cast<std::size_t>(at->weekday)]) + " " + text;
 }
 
 std::string pace(std::uint64_t reset, std::uint64_t now, std::uint64_t window_seconds, double pct) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace vexel::platform {
 
@@ -20,7 +21,8 @@ struct LocalTime {
   int minute = 0;
 };
 
-/// `epoch_seconds` in the local time zone (the TZ rules of the machine).
-LocalTime to_local_time(std::int64_t epoch_seconds);
+/// `epoch_seconds` in the local time zone (the TZ rules of the machine), or
+/// nothing when that moment cannot be expressed as a calendar date.
+std::optional<LocalTime> to_local_time(std::int64_t epoch_seconds);
 
 }  // namespace vexel::platform

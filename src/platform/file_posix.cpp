@@ -75,7 +75,12 @@ tl::expected<void, std::string> write_file(const std::filesystem::path& path, st
 
 tl::expected<void, std::string> create_new_file(const std::filesystem::path& path, std::string_view content) {
   // O_EXCL also refuses a dangling link, so nothing planted at the name is followed.
-  return write_all(Fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)), content);
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (fd.get() < 0) return tl::unexpected(os_error(errno));
+  auto written = write_all(std::move(fd), content);
+  // A partial copy is not left behind in the shared folder.
+  if (!written) ::unlink(path.c_str());
+  return written;
 }
 
 tl::expected<void, std::string> remove_file(const std::filesystem::path& path) {

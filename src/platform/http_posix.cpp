@@ -30,10 +30,15 @@ std::string seconds_text(std::chrono::milliseconds timeout) {
 std::string describe_failure(std::string text, const HttpRequest& request, int exit_status) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
   if (auto last_line = text.rfind('\n'); last_line != std::string::npos) text.erase(0, last_line + 1);
+  auto redact = [&text](std::string_view secret) {
+    if (secret.empty()) return;
+    for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at))
+      text.replace(at, secret.size(), "[redacted]");
+  };
   for (const auto& [name, value] : request.headers) {
-    if (value.empty()) continue;
-    for (auto at = text.find(value); at != std::string::npos; at = text.find(value, at))
-      text.replace(at, value.size(), "[redacted]");
+    redact(value);
+    // "Bearer <token>": the credential alone must not show either.
+    if (auto space = value.rfind(' '); space != std::string::npos) redact(std::string_view(value).substr(space + 1));
   }
   if (text.empty()) text = "curl exited with status " + std::to_string(exit_status);
   return text;

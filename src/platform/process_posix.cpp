@@ -60,37 +60,38 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return out;
 }
 
-// Writes all of `data`, giving up quietly if the child stops reading.
-void write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
-  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-  int open = (out_fd >= 0) + (err_fd >= 0);
-  while (open > 0) {
-    if (::poll(fds, 2, -1) < 0) {
+// Feeds the child's input while collecting its output, so neither side can
+// wait on the other however much each writes. Closes `in` once all is written
+// (or the child stops reading).
+void exchange(Pipe& in, std::string_view input, int out_fd, int err_fd, std::string& out, std::string& err) {
+  ::fcntl(in.write, F_SETFL, ::fcntl(in.write, F_GETFL) | O_NONBLOCK);
+  if (input.empty()) in.close_write();
+  pollfd fds[3] = {{in.write, POLLOUT, 0}, {out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  for (;;) {
+    fds[0].fd = in.write;
+    if (fds[1].fd < 0 && fds[2].fd < 0) break;
+    if (::poll(fds, 3, -1) < 0) {
       if (errno == EINTR) continue;
-      return;
+      break;
     }
-    for (int i = 0; i < 2; ++i) {
+    if (fds[0].fd >= 0 && fds[0].revents != 0) {
+      ssize_t n = ::write(in.write, input.data(), input.size());
+      if (n > 0) input.remove_prefix(static_cast<std::size_t>(n));
+      if ((n < 0 && errno != EINTR && errno != EAGAIN) || input.empty()) in.close_write();
+    }
+    for (int i = 1; i < 3; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char buffer[16384];
       ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         fds[i].fd = -1;
-        --open;
       } else {
-        (i == 0 ? out : err).append(buffer, static_cast<std::size_t>(n));
+        (i == 1 ? out : err).append(buffer, static_cast<std::size_t>(n));
       }
     }
   }
+  in.close_write();
 }
 
 }  // namespace
@@ -137,11 +138,8 @@ tl::expected<ProcessResult, std::string> run_process(const ProcessSpec& spec) {
   err.close_write();
   // A child that exits without reading its input must not kill us with SIGPIPE.
   ::signal(SIGPIPE, SIG_IGN);
-  write_all(in.write, spec.stdin_data);
-  in.close_write();
-
   ProcessResult result;
-  drain(out.read, spec.capture_stderr ? err.read : -1, result.out, result.err);
+  exchange(in, spec.stdin_data, out.read, spec.capture_stderr ? err.read : -1, result.out, result.err);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
