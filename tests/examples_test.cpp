@@ -1,14 +1,21 @@
-// The configurations shipped in examples/ load, and name only modules that exist.
+// The configurations shipped in examples/ load, name only modules that exist,
+// and render exactly what they are meant to show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "config.hpp"
 #include "context.hpp"
+#include "modules/account_profile.hpp"
 #include "modules/mod.hpp"
+#include "modules/peak_usage.hpp"
+#include "modules/usage_cache.hpp"
+#include "support/run_vexel.hpp"
+#include "support/stand_in_starship.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vexel {
@@ -58,6 +65,100 @@ TEST(Examples, SessionParses) {
   auto context = parse_session(test::read_text(examples_dir() / "session.json"));
   ASSERT_TRUE(context) << context.error();
   EXPECT_TRUE(context->model);
+  // The documented commands render on it: without a transcript, nothing is
+  // ever cached or written beside a made-up path.
+  EXPECT_FALSE(context->transcript_path);
+}
+
+// Each example rendered by the binary on examples/session.json, with the
+// session's folders moved into a scratch folder and an account service that
+// refuses every connection.
+class ExampleRender : public ::testing::Test {
+ protected:
+  test::TempDir m_dir;
+  fs::path m_home = m_dir.path() / "home";
+  fs::path m_project = m_dir.path() / "projects/myproject";
+  std::string m_transcript = (m_home / ".claude/projects/myproject/transcript.jsonl").string();
+
+  void SetUp() override { fs::create_directories(m_project); }
+
+  std::string session() const {
+    auto json = nlohmann::json::parse(test::read_text(examples_dir() / "session.json"));
+    json["cwd"] = m_project.string();
+    json["workspace"]["current_dir"] = m_project.string();
+    json["workspace"]["project_dir"] = m_project.string();
+    json["transcript_path"] = m_transcript;
+    return json.dump();
+  }
+
+  test::RunResult render(const char* example, std::map<std::string, std::optional<std::string>> env = {}) const {
+    env.emplace("HOME", m_home.string());
+    env.emplace("VEXEL_API_BASE_URL", "https://127.0.0.1:1");
+    return test::run_vexel(
+        {.args = {"--config", (examples_dir() / example).string()}, .stdin_text = session(), .env = std::move(env)});
+  }
+};
+
+TEST_F(ExampleRender, Minimal) {
+  auto result = render("minimal.toml");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "Sonnet ████░░░░░░ 42% $1.28\n");
+}
+
+TEST_F(ExampleRender, Everyday) {
+  auto result = render("everyday.toml");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(
+      result.out,
+      "\x1b[1;34mSonnet\x1b[0m \x1b[2m|\x1b[0m \x1b[32m$1.28\x1b[0m \x1b[2m|\x1b[0m \x1b[36m████░░░░░░ 42%\x1b[0m\n"
+      "\x1b[2m12m34s\x1b[0m \x1b[2m·\x1b[0m \x1b[2m42%(84k/200k)\x1b[0m \x1b[2m·\x1b[0m \x1b[33mhigh\x1b[0m\n");
+}
+
+// Starship answers the two starship modules, and fresh caches of one login
+// answer the usage and account tokens. The caches leave the reset times
+// unknown, so nothing in the line depends on the clock except the peak-hours
+// marker, which shows only on weekdays during US working hours.
+TEST_F(ExampleRender, Full) {
+  test::StandInStarship starship;
+  starship.set_output_for("directory", "\x1b[1;36m~/projects/myproject\x1b[0m\n");
+  starship.set_output_for("git_branch", "on \x1b[1;35mmain\x1b[0m\n");
+
+  const std::string token = "sk-ant-oat01-example";
+  m_dir.write("home/.claude/.credentials.json", R"({"claudeAiOauth":{"accessToken":")" + token + R"("}})");
+  constexpr std::uint64_t k_year_2100 = 4102444800;  // written at the epoch, fresh until then
+  UsageLimitsData usage;
+  usage.five_hour_pct = 37.4;
+  usage.seven_day_pct = 62.0;
+  usage.seven_day_opus_pct = 12.0;
+  usage.seven_day_sonnet_pct = 33.0;
+  write_usage_cache(m_transcript, usage, k_year_2100, fingerprint_token(token), 0);
+  AccountProfile profile;
+  profile.organization_name = "Acme Corporation";
+  profile.account_display_name = "Jo";
+  write_profile_cache(m_transcript, profile, k_year_2100, fingerprint_token(token), 0);
+
+  auto result = render("full.toml", {{"PATH", starship.path_with_starship()}});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  const std::string lines =
+      "\x1b[1;36m~/projects/myproject\x1b[0m on \x1b[1;35mmain\x1b[0m \x1b[2m|\x1b[0m \x1b[1;36mSonnet\x1b[0m "
+      "\x1b[33mhigh\x1b[0m \x1b[34m[INSERT]\x1b[0m\n"
+      "\x1b[32m█████░░░░░░░ 42%\x1b[0m \x1b[2m42%(84k/200k)\x1b[0m \x1b[2m|\x1b[0m \x1b[32m$1.28\x1b[0m "
+      "\x1b[2m12m34s\x1b[0m \x1b[2m|\x1b[0m \x1b[32m+184\x1b[0m \x1b[31m-37\x1b[0m\n"
+      "\x1b[36m5h 37% (?, pace ?) | 7d 62% (resets ?) | opus 12% | sonnet 33%\x1b[0m \x1b[2m|\x1b[0m "
+      "\x1b[2m@ work\x1b[0m ";
+  // The marker the example shows in peak hours (here a Wednesday, 10:30 in California).
+  auto config = load_starship_config(examples_dir() / "full.toml");
+  ASSERT_TRUE(config) << config.error();
+  const std::string peak = render_peak_usage_at(*config, 1736965800).value_or("(none)");
+  EXPECT_EQ(peak, "\x1b[1;33m⏰ Peak\x1b[0m");
+  std::string out = result.out;
+  if (out.ends_with(peak + "\n")) out.erase(out.size() - peak.size() - 1, peak.size());
+  EXPECT_EQ(out, lines + "\n");
+  // The caches answered: no request was tried, so no failure was recorded.
+  EXPECT_FALSE(fs::exists(m_home / ".claude/projects/myproject/vexel/transcript-usage-limits-fail"));
 }
 
 }  // namespace
