@@ -31,7 +31,13 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXEL_TESTS=O
 cmake --build "$build" --target vexel >/dev/null
 cc -O2 -static -o "$build/bench-floor" "$root/bench/floor.c"
 cc -O2 -static -o "$build/bench-harness" "$root/bench/harness.c"
-vexel=$build/vexel
+# Both programs are timed as installed copies, as users run vexel: the file the
+# linker writes starts measurably slower than the same bytes copied (4 to 10 %
+# on the machines tried), which would only measure how the build wrote it.
+mkdir -p "$build/bench-installed"
+install -m 755 "$build/vexel" "$build/bench-floor" "$build/bench-installed/"
+vexel=$build/bench-installed/vexel
+floor=$build/bench-installed/bench-floor
 
 # Whether anything (a network library above all) can be mapped at start: the
 # loader only runs for an executable with an interpreter and needed libraries.
@@ -119,7 +125,7 @@ run_scenario() {
   [ ${#keep_fresh[@]} -eq 0 ] || touch -c "${keep_fresh[@]}"
   env -i "${environment[@]}" "$vexel" --config "$config" <"$session" | sed 's/^/  | /'
   trace_one_run "$config"
-  env -i "${environment[@]}" "$build/bench-harness" "${touch_args[@]}" "$runs" "$session" "$build/bench-floor" -- \
+  env -i "${environment[@]}" "$build/bench-harness" "${touch_args[@]}" "$runs" "$session" "$floor" -- \
     "$vexel" --config "$config"
   report_stand_ins
 }
