@@ -2,7 +2,10 @@
  * document on standard input, and reports median wall times, the median of
  * the per-pair ratios and the peak resident memory.
  *
- * usage: harness [--touch FILE]... RUNS SESSION_FILE FLOOR -- VEXEL [ARGS...]
+ * usage: harness [--touch FILE]... RUNS SESSION_FILE FLOOR [ARGS...] -- VEXEL [ARGS...]
+ *
+ * The floor may take arguments too, so two builds of vexel can be compared
+ * with one of them as the floor.
  *
  * Every --touch FILE has its modification time set to now before each vexel
  * run, outside the timed interval: cache files that vexel trusts for a few
@@ -104,8 +107,10 @@ int main(int argc, char** argv) {
     argc -= 2;
     argv += 2;
   }
-  if (argc < 6 || strcmp(argv[4], "--") != 0) {
-    fprintf(stderr, "usage: harness [--touch FILE]... RUNS SESSION_FILE FLOOR -- VEXEL [ARGS...]\n");
+  int separator = 4;
+  while (separator < argc && strcmp(argv[separator], "--") != 0) ++separator;
+  if (separator + 1 >= argc) {
+    fprintf(stderr, "usage: harness [--touch FILE]... RUNS SESSION_FILE FLOOR [ARGS...] -- VEXEL [ARGS...]\n");
     return 2;
   }
   int runs = atoi(argv[1]);
@@ -114,8 +119,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* session = argv[2];
-  char* floor_argv[] = {argv[3], NULL};
-  char** vexel_argv = argv + 5;
+  argv[separator] = NULL; /* ends the floor's argument list */
+  char** floor_argv = argv + 3;
+  char** vexel_argv = argv + separator + 1;
 
   long floor_rss = 0, vexel_rss = 0;
   for (int i = -k_warm_up; i < runs; ++i) {
