@@ -2,28 +2,39 @@
  * document on standard input, and reports median wall times, the median of
  * the per-pair ratios and the peak resident memory.
  *
- * usage: harness RUNS SESSION_FILE FLOOR -- VEXEL [ARGS...]
+ * usage: harness [--touch FILE]... RUNS SESSION_FILE FLOOR [ARGS...] -- VEXEL [ARGS...]
+ *
+ * The floor may take arguments too, so two builds of vexel can be compared
+ * with one of them as the floor.
+ *
+ * Every --touch FILE has its modification time set to now before each vexel
+ * run, outside the timed interval: cache files that vexel trusts for a few
+ * seconds only stay fresh however long the benchmark lasts.
  *
  * Linked statically so that its own pages stay few: a child started by
  * posix_spawn shares the harness's memory until it executes, and the kernel
  * counts that memory in the child's peak resident size. */
 #define _GNU_SOURCE
+#include <errno.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 
 extern char** environ;
 
-enum { k_max_runs = 100000, k_warm_up = 20 };
+enum { k_max_runs = 100000, k_warm_up = 20, k_max_touched = 16 };
 
 static double g_floor_ms[k_max_runs];
 static double g_vexel_ms[k_max_runs];
 static double g_ratio[k_max_runs];
+static const char* g_touched[k_max_touched];
+static int g_touched_count;
 
 struct Outcome {
   double ms;
@@ -60,6 +71,22 @@ static struct Outcome run_once(char* const argv[], const char* session) {
   return outcome;
 }
 
+static void touch_files(void) {
+  for (int i = 0; i < g_touched_count; ++i) {
+    /* A missing file would turn every run into a cache miss: stop rather than report it. */
+    if (utimensat(AT_FDCWD, g_touched[i], NULL, 0) != 0) {
+      fprintf(stderr, "harness: cannot touch %s: %s\n", g_touched[i], strerror(errno));
+      exit(2);
+    }
+  }
+}
+
+/* Runs vexel with the touched files made fresh first. */
+static struct Outcome run_vexel(char* const argv[], const char* session) {
+  touch_files();
+  return run_once(argv, session);
+}
+
 static int by_value(const void* a, const void* b) {
   double x = *(const double*)a, y = *(const double*)b;
   return (x > y) - (x < y);
@@ -71,8 +98,19 @@ static double median(double* values, int count) {
 }
 
 int main(int argc, char** argv) {
-  if (argc < 6 || strcmp(argv[4], "--") != 0) {
-    fprintf(stderr, "usage: harness RUNS SESSION_FILE FLOOR -- VEXEL [ARGS...]\n");
+  while (argc > 2 && strcmp(argv[1], "--touch") == 0) {
+    if (g_touched_count == k_max_touched) {
+      fprintf(stderr, "harness: at most %d files to touch\n", k_max_touched);
+      return 2;
+    }
+    g_touched[g_touched_count++] = argv[2];
+    argc -= 2;
+    argv += 2;
+  }
+  int separator = 4;
+  while (separator < argc && strcmp(argv[separator], "--") != 0) ++separator;
+  if (separator + 1 >= argc) {
+    fprintf(stderr, "usage: harness [--touch FILE]... RUNS SESSION_FILE FLOOR [ARGS...] -- VEXEL [ARGS...]\n");
     return 2;
   }
   int runs = atoi(argv[1]);
@@ -81,8 +119,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* session = argv[2];
-  char* floor_argv[] = {argv[3], NULL};
-  char** vexel_argv = argv + 5;
+  argv[separator] = NULL; /* ends the floor's argument list */
+  char** floor_argv = argv + 3;
+  char** vexel_argv = argv + separator + 1;
 
   long floor_rss = 0, vexel_rss = 0;
   for (int i = -k_warm_up; i < runs; ++i) {
@@ -90,9 +129,9 @@ int main(int argc, char** argv) {
     struct Outcome floor, vexel;
     if (i % 2 == 0) {
       floor = run_once(floor_argv, session);
-      vexel = run_once(vexel_argv, session);
+      vexel = run_vexel(vexel_argv, session);
     } else {
-      vexel = run_once(vexel_argv, session);
+      vexel = run_vexel(vexel_argv, session);
       floor = run_once(floor_argv, session);
     }
     if (i < 0) continue;

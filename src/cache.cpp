@@ -1,6 +1,8 @@
 #include "cache.hpp"
 
+#include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/file.hpp"
@@ -12,9 +14,13 @@ namespace {
 
 bool g_writes_suspended = false;
 
-}  // namespace
+// The "vexel" folder beside a transcript and the transcript's stem.
+struct CacheBase {
+  std::filesystem::path folder;
+  std::string stem;
+};
 
-std::optional<std::filesystem::path> transcript_cache_file(std::string_view transcript_path, std::string_view suffix) {
+std::optional<CacheBase> cache_base(std::string_view transcript_path) {
   // Components as a path library sees them: no empty pieces from repeated or
   // trailing separators, no "." except a leading one.
   std::vector<std::filesystem::path> parts;
@@ -30,7 +36,19 @@ std::optional<std::filesystem::path> transcript_cache_file(std::string_view tran
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) parent /= parts[i];
   std::string stem = name.stem().string();
   if (!is_valid_utf8(stem)) return std::nullopt;
-  return parent / "vexel" / (stem + std::string(suffix));
+  return CacheBase{parent / "vexel", std::move(stem)};
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> transcript_cache_file(std::string_view transcript_path, std::string_view suffix) {
+  // A render asks for several files beside the same transcript, and splitting
+  // a path into components costs more than everything else here: once is enough.
+  thread_local std::optional<std::pair<std::string, std::optional<CacheBase>>> last;
+  if (!last || last->first != transcript_path) last.emplace(std::string(transcript_path), cache_base(transcript_path));
+  const std::optional<CacheBase>& base = last->second;
+  if (!base) return std::nullopt;
+  return base->folder / (base->stem + std::string(suffix));
 }
 
 void write_cache_file(const std::filesystem::path& file, std::string_view content) {

@@ -33,6 +33,24 @@ TEST(TranscriptCacheFile, SitsInTheVexelFolderBesideTheTranscript) {
   }
 }
 
+// Several files are asked for beside one transcript, then beside others.
+TEST(TranscriptCacheFile, EachRequestGetsItsOwnTranscriptAndSuffix) {
+  struct Request {
+    const char* transcript;
+    const char* suffix;
+    const char* file;
+  };
+  const Request requests[] = {
+      {"/p/a.jsonl", "-x", "/p/vexel/a-x"}, {"/p/a.jsonl", "-y", "/p/vexel/a-y"},
+      {"/q/b.jsonl", "-y", "/q/vexel/b-y"}, {"/", "-y", "none"},
+      {"/p/a.jsonl", "-x", "/p/vexel/a-x"},
+  };
+  for (const auto& r : requests) {
+    auto file = transcript_cache_file(r.transcript, r.suffix);
+    EXPECT_EQ(file ? file->string() : "none", r.file) << r.transcript << r.suffix;
+  }
+}
+
 TEST(WriteCacheFile, CreatesTheFolderAndReplacesTheContent) {
   test::TempDir dir;
   auto file = dir.path() / "proj/vexel/t-x";

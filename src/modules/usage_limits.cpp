@@ -76,7 +76,11 @@ std::string pace(std::uint64_t reset, std::uint64_t now, std::uint64_t window_se
   std::uint64_t elapsed = left > window_seconds ? 0 : window_seconds - left;
   double ahead = static_cast<double>(elapsed) / static_cast<double>(window_seconds) * 100.0 - pct;
   std::int64_t value = to_int64(std::round(ahead));
-  return (value >= 0 ? "+" : "") + std::to_string(value) + "%";
+  // Built by appending: GCC 12 at -O3 misreads `"+" + std::string` as an overlapping copy.
+  std::string text = value >= 0 ? "+" : "";
+  text += std::to_string(value);
+  text += '%';
+  return text;
 }
 
 const std::string* text_setting(const std::optional<UsageLimitsConfig>& table,
@@ -235,7 +239,8 @@ std::string render_window_text(double pct, std::optional<std::uint64_t> reset, s
     reset_text = reset_at = "now";
   } else if (reset) {
     reset_text = time_left(*reset - now);
-    reset_at = local_clock_time(*reset, now);
+    // The local time zone is read from disk on first use: only for a format that shows it.
+    if (format.find("{reset_at}") != std::string_view::npos) reset_at = local_clock_time(*reset, now);
     pace_text = pace(*reset, now, window_seconds, pct);
   }
   std::string text(format);
