@@ -24,8 +24,8 @@ std::string help_text(std::optional<CliCommand> command) {
     text = std::string(k_about) + "\n\n" + usage_line(command) +
            "\n\n"
            "Commands:\n"
-           "  explain    " + std::string(k_explain_about) + "\n" +
-           "  uninstall  " + std::string(k_uninstall_about) + "\n" +
+           "  explain    " +
+           std::string(k_explain_about) + "\n" + "  uninstall  " + std::string(k_uninstall_about) + "\n" +
            "  help       Print this message or the help of the given subcommand(s)\n\n";
   } else {
     text = std::string(*command == CliCommand::explain ? k_explain_about : k_uninstall_about) + "\n\n" +
@@ -60,13 +60,15 @@ tl::expected<Cli, CliExit> parse_cli(std::span<const std::string_view> args) {
         return tl::unexpected(usage_error("the argument '--config <PATH>' cannot be used multiple times", cli.command));
       if (arg == "--config") {
         if (i + 1 == args.size())
-          return tl::unexpected(usage_error("a value is required for '--config <PATH>' but none was supplied", cli.command));
+          return tl::unexpected(
+              usage_error("a value is required for '--config <PATH>' but none was supplied", cli.command));
         arg = args[++i];
       } else {
         arg.remove_prefix(std::string_view("--config=").size());
       }
       if (arg.empty())
-        return tl::unexpected(usage_error("a value is required for '--config <PATH>' but none was supplied", cli.command));
+        return tl::unexpected(
+            usage_error("a value is required for '--config <PATH>' but none was supplied", cli.command));
       cli.config = std::filesystem::path(std::string(arg));
       continue;
     }
@@ -84,7 +86,8 @@ tl::expected<Cli, CliExit> parse_cli(std::span<const std::string_view> args) {
       return tl::unexpected(CliExit{0, help_text(command), {}});
     }
     cli.command = command_named(arg);
-    if (!cli.command) return tl::unexpected(usage_error("unrecognized subcommand '" + std::string(arg) + "'", std::nullopt));
+    if (!cli.command)
+      return tl::unexpected(usage_error("unrecognized subcommand '" + std::string(arg) + "'", std::nullopt));
   }
   return cli;
 }

@@ -1,10 +1,10 @@
 #include "config.hpp"
 
+#include <toml++/toml.h>
+
 #include <functional>
 #include <limits>
 #include <string_view>
-
-#include <toml++/toml.h>
 
 #include "log.hpp"
 #include "platform/file.hpp"
@@ -19,16 +19,26 @@ using Error = std::optional<std::string>;
 
 std::string_view type_name(const toml::node& node) {
   switch (node.type()) {
-    case toml::node_type::string: return "string";
-    case toml::node_type::integer: return "integer";
-    case toml::node_type::floating_point: return "float";
-    case toml::node_type::boolean: return "boolean";
-    case toml::node_type::date: return "date";
-    case toml::node_type::time: return "time";
-    case toml::node_type::date_time: return "datetime";
-    case toml::node_type::array: return "array";
-    case toml::node_type::table: return "table";
-    default: return "value";
+    case toml::node_type::string:
+      return "string";
+    case toml::node_type::integer:
+      return "integer";
+    case toml::node_type::floating_point:
+      return "float";
+    case toml::node_type::boolean:
+      return "boolean";
+    case toml::node_type::date:
+      return "date";
+    case toml::node_type::time:
+      return "time";
+    case toml::node_type::date_time:
+      return "datetime";
+    case toml::node_type::array:
+      return "array";
+    case toml::node_type::table:
+      return "table";
+    default:
+      return "value";
   }
 }
 
@@ -72,8 +82,8 @@ Error read_unsigned(const toml::node& node, std::string_view key, std::optional<
   if (i == nullptr) return type_error(node, key, name);
   std::int64_t v = i->get();
   if (v < 0 || static_cast<std::uint64_t>(v) > std::numeric_limits<Unsigned>::max())
-    return "invalid value: " + shown(node) + ", expected " + std::string(name) + " for key `" + std::string(key) +
-           "`" + where(node);
+    return "invalid value: " + shown(node) + ", expected " + std::string(name) + " for key `" + std::string(key) + "`" +
+           where(node);
   out = static_cast<Unsigned>(v);
   return {};
 }
@@ -199,31 +209,41 @@ std::vector<Field<SubfieldConfig>> subfield_fields() {
 
 const std::vector<Field<ModelConfig>>& model_fields() {
   using R = ModelConfig;
-  static const std::vector<Field<R>> fields{
-      field("style", &R::style),           field("symbol", &R::symbol),
-      field("disabled", &R::disabled),     field("label", &R::label),
-      field("format", &R::format),         field("haiku_style", &R::haiku_style),
-      field("sonnet_style", &R::sonnet_style), field("opus_style", &R::opus_style)};
+  static const std::vector<Field<R>> fields{field("style", &R::style),
+                                            field("symbol", &R::symbol),
+                                            field("disabled", &R::disabled),
+                                            field("label", &R::label),
+                                            field("format", &R::format),
+                                            field("haiku_style", &R::haiku_style),
+                                            field("sonnet_style", &R::sonnet_style),
+                                            field("opus_style", &R::opus_style)};
   return fields;
 }
 
 const std::vector<Field<EffortConfig>>& effort_fields() {
   using R = EffortConfig;
-  static const std::vector<Field<R>> fields{
-      field("style", &R::style),           field("symbol", &R::symbol),
-      field("disabled", &R::disabled),     field("label", &R::label),
-      field("format", &R::format),         field("low_style", &R::low_style),
-      field("medium_style", &R::medium_style), field("high_style", &R::high_style),
-      field("xhigh_style", &R::xhigh_style),   field("max_style", &R::max_style)};
+  static const std::vector<Field<R>> fields{field("style", &R::style),
+                                            field("symbol", &R::symbol),
+                                            field("disabled", &R::disabled),
+                                            field("label", &R::label),
+                                            field("format", &R::format),
+                                            field("low_style", &R::low_style),
+                                            field("medium_style", &R::medium_style),
+                                            field("high_style", &R::high_style),
+                                            field("xhigh_style", &R::xhigh_style),
+                                            field("max_style", &R::max_style)};
   return fields;
 }
 
 const std::vector<Field<VimConfig>>& vim_fields() {
   using R = VimConfig;
-  static const std::vector<Field<R>> fields{
-      field("style", &R::style),   field("symbol", &R::symbol),           field("disabled", &R::disabled),
-      field("label", &R::label),   field("normal_style", &R::normal_style), field("insert_style", &R::insert_style),
-      field("format", &R::format)};
+  static const std::vector<Field<R>> fields{field("style", &R::style),
+                                            field("symbol", &R::symbol),
+                                            field("disabled", &R::disabled),
+                                            field("label", &R::label),
+                                            field("normal_style", &R::normal_style),
+                                            field("insert_style", &R::insert_style),
+                                            field("format", &R::format)};
   return fields;
 }
 
@@ -261,20 +281,19 @@ const std::vector<Field<CostConfig>>& cost_fields() {
 
 const std::vector<Field<ContextBarConfig>>& context_bar_fields() {
   using R = ContextBarConfig;
-  static const std::vector<Field<R>> fields{
-      field("style", &R::style),
-      field("symbol", &R::symbol),
-      field("disabled", &R::disabled),
-      field("label", &R::label),
-      field("warn_threshold", &R::warn_threshold),
-      field("warn_style", &R::warn_style),
-      field("critical_threshold", &R::critical_threshold),
-      field("critical_style", &R::critical_style),
-      field("width", &R::width),
-      field("format", &R::format),
-      field("empty_style", &R::empty_style),
-      field("filled_char", &R::filled_char),
-      field("empty_char", &R::empty_char)};
+  static const std::vector<Field<R>> fields{field("style", &R::style),
+                                            field("symbol", &R::symbol),
+                                            field("disabled", &R::disabled),
+                                            field("label", &R::label),
+                                            field("warn_threshold", &R::warn_threshold),
+                                            field("warn_style", &R::warn_style),
+                                            field("critical_threshold", &R::critical_threshold),
+                                            field("critical_style", &R::critical_style),
+                                            field("width", &R::width),
+                                            field("format", &R::format),
+                                            field("empty_style", &R::empty_style),
+                                            field("filled_char", &R::filled_char),
+                                            field("empty_char", &R::empty_char)};
   return fields;
 }
 
@@ -305,31 +324,30 @@ const std::vector<Field<ContextWindowConfig>>& context_window_fields() {
 
 const std::vector<Field<UsageLimitsConfig>>& usage_limits_fields() {
   using R = UsageLimitsConfig;
-  static const std::vector<Field<R>> fields{
-      field("disabled", &R::disabled),
-      field("style", &R::style),
-      field("warn_threshold", &R::warn_threshold),
-      field("warn_style", &R::warn_style),
-      field("critical_threshold", &R::critical_threshold),
-      field("critical_style", &R::critical_style),
-      field("ttl", &R::ttl),
-      field("format", &R::format),
-      field("five_hour_format", &R::five_hour_format),
-      field("seven_day_format", &R::seven_day_format),
-      field("separator", &R::separator),
-      field("show_per_model", &R::show_per_model),
-      field("extra_usage_format", &R::extra_usage_format),
-      field("opus_format", &R::opus_format),
-      field("sonnet_format", &R::sonnet_format),
-      field("cowork_format", &R::cowork_format),
-      field("oauth_apps_format", &R::oauth_apps_format)};
+  static const std::vector<Field<R>> fields{field("disabled", &R::disabled),
+                                            field("style", &R::style),
+                                            field("warn_threshold", &R::warn_threshold),
+                                            field("warn_style", &R::warn_style),
+                                            field("critical_threshold", &R::critical_threshold),
+                                            field("critical_style", &R::critical_style),
+                                            field("ttl", &R::ttl),
+                                            field("format", &R::format),
+                                            field("five_hour_format", &R::five_hour_format),
+                                            field("seven_day_format", &R::seven_day_format),
+                                            field("separator", &R::separator),
+                                            field("show_per_model", &R::show_per_model),
+                                            field("extra_usage_format", &R::extra_usage_format),
+                                            field("opus_format", &R::opus_format),
+                                            field("sonnet_format", &R::sonnet_format),
+                                            field("cowork_format", &R::cowork_format),
+                                            field("oauth_apps_format", &R::oauth_apps_format)};
   return fields;
 }
 
 const std::vector<Field<PeakUsageConfig>>& peak_usage_fields() {
   using R = PeakUsageConfig;
-  static const std::vector<Field<R>> fields{field("disabled", &R::disabled), field("symbol", &R::symbol),
-                                            field("style", &R::style),       field("format", &R::format),
+  static const std::vector<Field<R>> fields{field("disabled", &R::disabled),     field("symbol", &R::symbol),
+                                            field("style", &R::style),           field("format", &R::format),
                                             field("start_hour", &R::start_hour), field("end_hour", &R::end_hour)};
   return fields;
 }
@@ -341,9 +359,9 @@ const std::vector<Field<StarshipPromptConfig>>& starship_prompt_fields() {
 
 const std::vector<Field<AccountConfig>>& account_fields() {
   using R = AccountConfig;
-  static const std::vector<Field<R>> fields{field("style", &R::style),   field("symbol", &R::symbol),
+  static const std::vector<Field<R>> fields{field("style", &R::style),       field("symbol", &R::symbol),
                                             field("disabled", &R::disabled), field("format", &R::format),
-                                            field("ttl", &R::ttl),       field("labels", &R::labels)};
+                                            field("ttl", &R::ttl),           field("labels", &R::labels)};
   return fields;
 }
 
@@ -379,8 +397,8 @@ tl::expected<toml::table, std::string> parse_toml(const std::string& text, const
   toml::parse_result result = toml::parse(text);
   if (!result) {
     const auto& error = result.error();
-    return tl::unexpected("malformed TOML in " + path.string() + ": " + std::string(error.description()) +
-                          " at line " + std::to_string(error.source().begin.line) + ", column " +
+    return tl::unexpected("malformed TOML in " + path.string() + ": " + std::string(error.description()) + " at line " +
+                          std::to_string(error.source().begin.line) + ", column " +
                           std::to_string(error.source().begin.column));
   }
   return std::move(result).table();

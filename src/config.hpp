@@ -5,9 +5,8 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
-
 #include <tl/expected.hpp>
+#include <vector>
 
 /// The configuration records and their TOML keys. No key has a default here:
 /// an absent key or table stays absent and the module that reads it decides.

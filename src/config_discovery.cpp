@@ -1,5 +1,4 @@
 #include "config.hpp"
-
 #include "log.hpp"
 #include "platform/env.hpp"
 #include "platform/file.hpp"
@@ -28,9 +27,12 @@ DiscoveredConfig load_found(const std::filesystem::path& path, Kind kind, std::s
 
 std::string ConfigSource::display() const {
   switch (kind) {
-    case Kind::dedicated: return path->string() + " (vexel.toml)";
-    case Kind::default_config: return "(default — no config file found)";
-    default: return path->string();
+    case Kind::dedicated:
+      return path->string() + " (vexel.toml)";
+    case Kind::default_config:
+      return "(default — no config file found)";
+    default:
+      return path->string();
   }
 }
 

@@ -4,10 +4,9 @@
 #include <chrono>
 #include <functional>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/stdin.hpp"
 #include "unicode.hpp"
@@ -89,7 +88,9 @@ Frame frame_for(Workspace& r) {
   return make_frame({{"current_dir", [&] { return Slot{&r.current_dir}; }, k_string},
                      {"project_dir", [&] { return Slot{&r.project_dir}; }, k_string}});
 }
-Frame frame_for(OutputStyle& r) { return make_frame({{"name", [&] { return Slot{&r.name}; }, k_string}}); }
+Frame frame_for(OutputStyle& r) {
+  return make_frame({{"name", [&] { return Slot{&r.name}; }, k_string}});
+}
 Frame frame_for(Cost& r) {
   return make_frame({{"total_cost_usd", [&] { return Slot{&r.total_cost_usd}; }, k_f64},
                      {"total_duration_ms", [&] { return Slot{&r.total_duration_ms}; }, k_u64},
@@ -111,9 +112,15 @@ Frame frame_for(ContextWindow& r) {
                      {"remaining_percentage", [&] { return Slot{&r.remaining_percentage}; }, k_f64},
                      {"current_usage", [&] { return Slot{open(r.current_usage)}; }, "struct CurrentUsage"}});
 }
-Frame frame_for(Vim& r) { return make_frame({{"mode", [&] { return Slot{&r.mode}; }, k_string}}); }
-Frame frame_for(Agent& r) { return make_frame({{"name", [&] { return Slot{&r.name}; }, k_string}}); }
-Frame frame_for(Effort& r) { return make_frame({{"level", [&] { return Slot{&r.level}; }, k_string}}); }
+Frame frame_for(Vim& r) {
+  return make_frame({{"mode", [&] { return Slot{&r.mode}; }, k_string}});
+}
+Frame frame_for(Agent& r) {
+  return make_frame({{"name", [&] { return Slot{&r.name}; }, k_string}});
+}
+Frame frame_for(Effort& r) {
+  return make_frame({{"level", [&] { return Slot{&r.level}; }, k_string}});
+}
 Frame frame_for(RateLimitPeriod& r) {
   return make_frame({{"used_percentage", [&] { return Slot{&r.used_percentage}; }, k_f64},
                      {"resets_at", [&] { return Slot{&r.resets_at}; }, k_u64}});
@@ -148,7 +155,8 @@ class CountingIterator {
   using pointer = const char*;
   using reference = const char&;
 
-  CountingIterator(const char* p, const char* base, std::size_t* consumed) : m_p(p), m_base(base), m_consumed(consumed) {}
+  CountingIterator(const char* p, const char* base, std::size_t* consumed)
+      : m_p(p), m_base(base), m_consumed(consumed) {}
   reference operator*() const { return *m_p; }
   CountingIterator& operator++() {
     ++m_p;
@@ -175,7 +183,9 @@ class SessionReader : public nlohmann::json_sax<json> {
 
   const std::string& error() const { return m_error; }
 
-  bool null() override { return scalar("null", [](const Slot&) { return true; }); }
+  bool null() override {
+    return scalar("null", [](const Slot&) { return true; });
+  }
 
   bool boolean(bool value) override {
     return scalar(value ? "boolean `true`" : "boolean `false`", [&](const Slot& slot) {
@@ -339,9 +349,9 @@ class SessionReader : public nlohmann::json_sax<json> {
   bool fail(const std::string& message) {
     // The reader looks one character past a number; point at the value itself.
     std::size_t end = std::min(m_consumed, m_text.size());
-    while (end > 0 && (m_text[end - 1] == ' ' || m_text[end - 1] == '\n' || m_text[end - 1] == '\r' ||
-                       m_text[end - 1] == '\t' || m_text[end - 1] == ',' || m_text[end - 1] == '}' ||
-                       m_text[end - 1] == ']'))
+    while (end > 0 &&
+           (m_text[end - 1] == ' ' || m_text[end - 1] == '\n' || m_text[end - 1] == '\r' || m_text[end - 1] == '\t' ||
+            m_text[end - 1] == ',' || m_text[end - 1] == '}' || m_text[end - 1] == ']'))
       --end;
     std::size_t line = 1, column = 0;
     for (std::size_t i = 0; i < end; ++i) {

@@ -53,7 +53,8 @@ ExplainHint account_hint() {
   if (token)
     return {"account returned no data — credential present but profile fetch failed",
             "Your Claude Code token may have expired, or the account profile API was unreachable. Re-authenticate "
-            "by opening Claude Code and " + std::string(k_login_again)};
+            "by opening Claude Code and " +
+                std::string(k_login_again)};
   if (credentials_missing(token.error()))
     return {"account returned no data — no Claude Code credential found",
             "Authenticate by opening Claude Code and " + std::string(k_login_again)};
@@ -62,9 +63,9 @@ ExplainHint account_hint() {
 }
 
 bool is_per_model_name(std::string_view name) {
-  static constexpr std::array<std::string_view, 5> k_names{
-      "vexel.usage_limits.opus", "vexel.usage_limits.sonnet", "vexel.usage_limits.cowork",
-      "vexel.usage_limits.per_model", "vexel.usage_limits.oauth_apps"};
+  static constexpr std::array<std::string_view, 5> k_names{"vexel.usage_limits.opus", "vexel.usage_limits.sonnet",
+                                                           "vexel.usage_limits.cowork", "vexel.usage_limits.per_model",
+                                                           "vexel.usage_limits.oauth_apps"};
   for (auto n : k_names)
     if (n == name) return true;
   return false;
@@ -123,8 +124,7 @@ ExplainHint explain_hint(std::string_view name, const Context& context, const Ve
   if (group == "vim")
     return {"vim mode data absent — vim mode may not be enabled",
             "Enable vim mode: add \"vim.mode\": \"INSERT\" to ~/.claude/settings.json."};
-  if (is_session_group(group))
-    return {"session field absent from Claude Code context", std::string(k_wiring_hint)};
+  if (is_session_group(group)) return {"session field absent from Claude Code context", std::string(k_wiring_hint)};
   if (group == "cost") return {"cost data absent from Claude Code context", std::string(k_wiring_hint)};
   if (group == "model") return {"model data absent from Claude Code context", std::string(k_wiring_hint)};
   if (group == "workspace") return {"workspace data absent from Claude Code context", std::string(k_wiring_hint)};

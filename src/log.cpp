@@ -26,8 +26,8 @@ State& state() {
 bool parse_level(std::string_view word, int& level) {
   std::string lower;
   for (char c : word) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  static constexpr std::pair<std::string_view, int> k_levels[] = {
-      {"off", 0}, {"error", 1}, {"warn", 2}, {"info", 3}, {"debug", 4}, {"trace", 5}};
+  static constexpr std::pair<std::string_view, int> k_levels[] = {{"off", 0},  {"error", 1}, {"warn", 2},
+                                                                  {"info", 3}, {"debug", 4}, {"trace", 5}};
   for (auto [name, value] : k_levels) {
     if (lower == name) {
       level = value;
@@ -51,22 +51,32 @@ bool valid_target(std::string_view target) {
 
 std::string_view level_name(Level level) {
   switch (level) {
-    case Level::error: return "ERROR";
-    case Level::warn: return " WARN";
-    case Level::info: return " INFO";
-    case Level::debug: return "DEBUG";
-    case Level::trace: return "TRACE";
+    case Level::error:
+      return "ERROR";
+    case Level::warn:
+      return " WARN";
+    case Level::info:
+      return " INFO";
+    case Level::debug:
+      return "DEBUG";
+    case Level::trace:
+      return "TRACE";
   }
   return "";
 }
 
 std::string_view level_colour(Level level) {
   switch (level) {
-    case Level::error: return "\x1b[31m";
-    case Level::warn: return "\x1b[33m";
-    case Level::info: return "\x1b[32m";
-    case Level::debug: return "\x1b[34m";
-    case Level::trace: return "\x1b[35m";
+    case Level::error:
+      return "\x1b[31m";
+    case Level::warn:
+      return "\x1b[33m";
+    case Level::info:
+      return "\x1b[32m";
+    case Level::debug:
+      return "\x1b[34m";
+    case Level::trace:
+      return "\x1b[35m";
   }
   return "";
 }

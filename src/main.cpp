@@ -9,8 +9,8 @@
 #include "explain.hpp"
 #include "log.hpp"
 #include "renderer.hpp"
-#include "uninstall.hpp"
 #include "unicode.hpp"
+#include "uninstall.hpp"
 
 namespace {
 

@@ -41,11 +41,16 @@ LineToken name_token(std::string name) {
 
 std::string render_token(const LineToken& token, const Context& context, const VexelConfig& config) {
   switch (token.kind) {
-    case LineToken::Kind::text: return token.text;
-    case LineToken::Kind::styled_group: return apply_style(token.text, token.style);
-    case LineToken::Kind::native: return render_native_module(token.text, context, config).value_or("");
-    case LineToken::Kind::passthrough: return render_passthrough(token.text, context).value_or("");
-    case LineToken::Kind::starship_prompt: return render_starship_prompt(context, config).value_or("");
+    case LineToken::Kind::text:
+      return token.text;
+    case LineToken::Kind::styled_group:
+      return apply_style(token.text, token.style);
+    case LineToken::Kind::native:
+      return render_native_module(token.text, context, config).value_or("");
+    case LineToken::Kind::passthrough:
+      return render_passthrough(token.text, context).value_or("");
+    case LineToken::Kind::starship_prompt:
+      return render_starship_prompt(context, config).value_or("");
   }
   return {};
 }

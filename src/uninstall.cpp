@@ -73,7 +73,8 @@ void remove_executables(const fs::path& home, const ReportLine& report) {
 
 tl::expected<OrderedJson, std::string> parse_settings(const std::string& text) {
   // The reader would skip a byte-order mark silently; it is neither white space nor JSON.
-  if (text.starts_with("\xEF\xBB\xBF")) return tl::unexpected(std::string("unexpected byte order mark at line 1, column 1"));
+  if (text.starts_with("\xEF\xBB\xBF"))
+    return tl::unexpected(std::string("unexpected byte order mark at line 1, column 1"));
   OrderedJson settings;
   try {
     settings = OrderedJson::parse(text);

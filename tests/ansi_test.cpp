@@ -38,8 +38,7 @@ TEST(ApplyStyle, WritesCodesInFixedOrder) {
       {"none default", "x"},
       {"magenta", "\x1b[35mx\x1b[0m"},
       {"bg:purple", "\x1b[45mx\x1b[0m"},
-      {"strikethrough hidden reverse blink underline dimmed italic bold bold",
-       "\x1b[1;2;3;4;5;7;8;9mx\x1b[0m"},
+      {"strikethrough hidden reverse blink underline dimmed italic bold bold", "\x1b[1;2;3;4;5;7;8;9mx\x1b[0m"},
       {"BLAC\xE2\x84\xAA", "\x1b[30mx\x1b[0m"},
       {"bold\xE2\x80\x83white", "\x1b[1;37mx\x1b[0m"},
   };

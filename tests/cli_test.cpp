@@ -45,7 +45,8 @@ TEST(ParseCli, HelpGoesToStandardOutputWithStatusZero) {
     EXPECT_EQ(cli.error().status, 0);
     EXPECT_TRUE(cli.error().err.empty());
     EXPECT_EQ(cli.error().out.rfind("Claude Code statusline renderer\n\nUsage: vexel [OPTIONS] [COMMAND]\n", 0), 0u);
-    EXPECT_NE(cli.error().out.find("Path to starship.toml config file. Bypasses automatic discovery"), std::string::npos);
+    EXPECT_NE(cli.error().out.find("Path to starship.toml config file. Bypasses automatic discovery"),
+              std::string::npos);
     EXPECT_NE(cli.error().out.find("Print vexel version and exit"), std::string::npos);
   }
   auto sub = parse({"help", "explain"});
@@ -61,9 +62,17 @@ TEST(ParseCli, HelpGoesToStandardOutputWithStatusZero) {
 }
 
 TEST(ParseCli, UsageErrorsGoToStandardErrorWithStatusTwo) {
-  const std::vector<std::string_view> cases[] = {
-      {"--bogus"}, {"-x"}, {"frobnicate"}, {"--config"}, {"--config", ""}, {"--config="}, {"explain", "extra"},
-      {"explain", "uninstall"}, {"help", "nope"}, {"--config", "a", "--config", "b"}, {"-V"}};
+  const std::vector<std::string_view> cases[] = {{"--bogus"},
+                                                 {"-x"},
+                                                 {"frobnicate"},
+                                                 {"--config"},
+                                                 {"--config", ""},
+                                                 {"--config="},
+                                                 {"explain", "extra"},
+                                                 {"explain", "uninstall"},
+                                                 {"help", "nope"},
+                                                 {"--config", "a", "--config", "b"},
+                                                 {"-V"}};
   for (const auto& args : cases) {
     auto cli = parse(args);
     ASSERT_FALSE(cli) << args[0];

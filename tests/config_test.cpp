@@ -113,8 +113,8 @@ TEST(LoadConfig, ReportsUnreadableAndMalformedFiles) {
   ASSERT_FALSE(folder);
   EXPECT_EQ(folder.error().rfind("cannot read config file ", 0), 0u);
   auto not_utf8 = load_starship_config(dir.write("bad.toml", "a = \"\xff\""));
-  EXPECT_EQ(not_utf8.error(), "cannot read config file " + (dir.path() / "bad.toml").string() +
-                                  ": stream did not contain valid UTF-8");
+  EXPECT_EQ(not_utf8.error(),
+            "cannot read config file " + (dir.path() / "bad.toml").string() + ": stream did not contain valid UTF-8");
   auto syntax = load_starship_config(dir.write("syntax.toml", "[vexel\n"));
   EXPECT_EQ(syntax.error().rfind("malformed TOML in " + (dir.path() / "syntax.toml").string() + ": ", 0), 0u);
 }
@@ -122,7 +122,8 @@ TEST(LoadConfig, ReportsUnreadableAndMalformedFiles) {
 TEST(LoadDedicatedConfig, ReadsBothForms) {
   TempDir dir;
   log::Capture capture;
-  auto free = load_dedicated_config(dir.write("free/vexel.toml", "lines = ['$vexel.model']\nother_tool = 1\n[model]\nstyle = 'red'"));
+  auto free = load_dedicated_config(
+      dir.write("free/vexel.toml", "lines = ['$vexel.model']\nother_tool = 1\n[model]\nstyle = 'red'"));
   ASSERT_TRUE(free) << free.error();
   EXPECT_EQ(free->model->style, "red");
   auto wrapped = load_dedicated_config(dir.write("wrapped/vexel.toml", "lines = 3\n[vexel.model]\nstyle = 'blue'"));
@@ -192,8 +193,9 @@ TEST_F(DiscoverConfig, BrokenFilesWarnAndGiveTheDefault) {
   std::filesystem::create_directories(other.path() / "vexel.toml");  // a folder is found, then fails to read
   auto folder = discover(other.path());
   EXPECT_EQ(folder.source.kind, ConfigSource::Kind::dedicated);
-  EXPECT_EQ(capture.messages(log::Level::warn).back().rfind(
-                "vexel: failed to load dedicated config: cannot read config file ", 0),
+  EXPECT_EQ(capture.messages(log::Level::warn)
+                .back()
+                .rfind("vexel: failed to load dedicated config: cannot read config file ", 0),
             0u);
 
   TempDir third;
@@ -243,9 +245,11 @@ TEST_F(DiscoverConfig, ExplicitPathSkipsTheSearch) {
   auto missing = discover_config(tree.path() / "missing.toml", tree.path().string());
   EXPECT_EQ(missing.source.kind, ConfigSource::Kind::explicit_path);
   EXPECT_FALSE(missing.config.model);
-  EXPECT_EQ(capture.messages(log::Level::warn).back().rfind(
-                "vexel: failed to load config from " + (tree.path() / "missing.toml").string() + ": cannot read", 0),
-            0u);
+  EXPECT_EQ(
+      capture.messages(log::Level::warn)
+          .back()
+          .rfind("vexel: failed to load config from " + (tree.path() / "missing.toml").string() + ": cannot read", 0),
+      0u);
 }
 
 TEST_F(DiscoverConfig, RelativeDirectoriesEndWithTheBareNames) {

@@ -105,7 +105,13 @@ TEST(ParseSession, KeepsControlCharactersThatOnlyReadSessionStrips) {
 
 TEST(StripControlCharacters, RemovesC0DeleteAndC1Only) {
   EXPECT_EQ(strip_control_characters("\x1b[31mSonnet\n"), "[31mSonnet");
-  EXPECT_EQ(strip_control_characters("a\tb\x7f" "c\xC2\x85" "d\xC2\x9F" "e\xC2\xA0" "f"), "abcde\xC2\xA0" "f");
+  EXPECT_EQ(strip_control_characters("a\tb\x7f"
+                                     "c\xC2\x85"
+                                     "d\xC2\x9F"
+                                     "e\xC2\xA0"
+                                     "f"),
+            "abcde\xC2\xA0"
+            "f");
   EXPECT_EQ(strip_control_characters("\xE2\x96\x88 ok"), "\xE2\x96\x88 ok");
 }
 

@@ -76,9 +76,9 @@ TEST_F(Explain, LaysOutTheHeaderRowsAndColumns) {
   EXPECT_NE(row_of(r, "vexel.transcript_path").find(" /tmp/"), std::string::npos);
   EXPECT_EQ(row_of(r, "vexel.context_window.exceeds_200k").rfind("⚠ ", 0), 0u);
   // A name longer than its column pushes the rest along rather than being cut.
-  EXPECT_EQ(row_of(r, "vexel.context_window.current_usage.cache_creation_input_tokens"),
-            "vexel.context_window.current_usage.cache_creation_input_tokens  6800" + std::string(26, ' ') +
-                " (default)");
+  EXPECT_EQ(
+      row_of(r, "vexel.context_window.current_usage.cache_creation_input_tokens"),
+      "vexel.context_window.current_usage.cache_creation_input_tokens  6800" + std::string(26, ' ') + " (default)");
 }
 
 TEST_F(Explain, ValuesLoseEscapesAndKeepAtMostThirtyCharacters) {
@@ -121,9 +121,10 @@ TEST_F(Explain, EveryEmptyRowHasOneHintInTheSameOrder) {
     }
   }
   EXPECT_EQ(marked, hinted);
-  EXPECT_NE(r.find("⚠ vexel.vim\n  Error: vim mode data absent — vim mode may not be enabled\n  Hint:  Enable vim mode: "
-                   "add \"vim.mode\": \"INSERT\" to ~/.claude/settings.json."),
-            std::string::npos);
+  EXPECT_NE(
+      r.find("⚠ vexel.vim\n  Error: vim mode data absent — vim mode may not be enabled\n  Hint:  Enable vim mode: "
+             "add \"vim.mode\": \"INSERT\" to ~/.claude/settings.json."),
+      std::string::npos);
 }
 
 TEST_F(Explain, DisabledTablesNameTheirSection) {
@@ -135,8 +136,8 @@ TEST_F(Explain, DisabledTablesNameTheirSection) {
   EXPECT_NE(r.find("⚠ vexel.vim.mode\n  Error: module explicitly disabled in config\n  Hint:  Remove `disabled = true` "
                    "from the [vexel.vim] section in starship.toml."),
             std::string::npos);
-  for (std::string_view name : {"vexel.cwd", "vexel.session_id", "vexel.transcript_path", "vexel.version",
-                                "vexel.output_style"}) {
+  for (std::string_view name :
+       {"vexel.cwd", "vexel.session_id", "vexel.transcript_path", "vexel.version", "vexel.output_style"}) {
     EXPECT_NE(row_of(r, name).find("(empty)                        [vexel.session]"), std::string::npos) << name;
     EXPECT_NE(r.find("⚠ " + std::string(name) +
                      "\n  Error: module explicitly disabled in config\n  Hint:  Remove `disabled = true` from the "
@@ -160,7 +161,8 @@ TEST_F(Explain, NotesCloseTheReport) {
 TEST_F(Explain, CredentialHintsTellMissingFromMalformed) {
   EXPECT_EQ(explain_hint("vexel.usage_limits", sample, {}).error,
             "usage_limits returned no data — no Claude Code credential found");
-  EXPECT_EQ(explain_hint("vexel.account", sample, {}).error, "account returned no data — no Claude Code credential found");
+  EXPECT_EQ(explain_hint("vexel.account", sample, {}).error,
+            "account returned no data — no Claude Code credential found");
   EXPECT_EQ(explain_hint("vexel.account", sample, {}).hint,
             "Authenticate by opening Claude Code and completing the login flow, then run `vexel explain` again.");
 
@@ -248,13 +250,15 @@ TEST_F(ExplainProcess, UsesThePipedSessionAndTheConfigGivenOnEitherSide) {
   auto after = run({.args = {"explain", "--config", config.string()}, .stdin_text = session});
   EXPECT_EQ(before.out, after.out);
   EXPECT_EQ(before.out.rfind("vexel explain — using config: " + config.string() + " (vexel.toml)\n", 0), 0u);
-  EXPECT_NE(before.out.find("\nvexel.model" + std::string(52, ' ') + " Opus" + std::string(26, ' ') + " [vexel.model]\n"),
-            std::string::npos);
+  EXPECT_NE(
+      before.out.find("\nvexel.model" + std::string(52, ' ') + " Opus" + std::string(26, ' ') + " [vexel.model]\n"),
+      std::string::npos);
   EXPECT_NE(before.out.find("⚠ vexel.cost "), std::string::npos);
 
   auto missing = run({.args = {"explain", "--config", (project.path() / "nope.toml").string()}, .stdin_text = session});
   EXPECT_EQ(missing.status, 0);
-  EXPECT_EQ(missing.out.rfind("vexel explain — using config: " + (project.path() / "nope.toml").string() + "\n", 0), 0u);
+  EXPECT_EQ(missing.out.rfind("vexel explain — using config: " + (project.path() / "nope.toml").string() + "\n", 0),
+            0u);
 }
 
 }  // namespace

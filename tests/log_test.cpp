@@ -49,6 +49,5 @@ TEST(LogLine, HasTheTimestampLevelTargetAndMessage) {
             "\x1b[2m2025-01-15T18:30:00.123456Z\x1b[0m \x1b[31mERROR\x1b[0m \x1b[2mvexel:\x1b[0m boom");
 }
 
-
 }  // namespace
 }  // namespace vexel::log

@@ -26,7 +26,8 @@ class VexelProcess : public ::testing::Test {
   }
 
   std::string session() const {
-    return R"({"workspace": {"current_dir": ")" + project.path().string() + R"("}, "model": {"display_name": "Sonnet"}})";
+    return R"({"workspace": {"current_dir": ")" + project.path().string() +
+           R"("}, "model": {"display_name": "Sonnet"}})";
   }
 };
 
@@ -88,7 +89,8 @@ TEST_F(VexelProcess, TextFromTheSessionCarriesNoControlCharacters) {
                 "lines = ['$vexel.cwd $vexel.session_id $vexel.transcript_path $vexel.model $vexel.model.id "
                 "$vexel.workspace.current_dir $vexel.workspace.project_dir $vexel.output_style $vexel.vim "
                 "$vexel.agent $vexel.effort']");
-  RunResult result = run({.args = {"--config", (project.path() / "config/vexel.toml").string()}, .stdin_text = document});
+  RunResult result =
+      run({.args = {"--config", (project.path() / "config/vexel.toml").string()}, .stdin_text = document});
   EXPECT_EQ(result.status, 0) << result.err;
   std::string field = "[31mxyz";
   std::string expected = field;

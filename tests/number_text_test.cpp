@@ -37,8 +37,9 @@ TEST(NumberText, NoDecimalsRoundsHalfToEvenAndKeepsTheSign) {
     std::string_view expected;
   };
   const Case cases[] = {
-      {6.0, "6"},   {6.5, "6"},   {7.5, "8"},  {6.49, "6"}, {99.5, "100"}, {150.0, "150"},
-      {-3.0, "-3"}, {-2.5, "-2"}, {-0.4, "-0"}, {0.0, "0"}, {std::nan(""), "NaN"}, {-std::nan(""), "NaN"}, {-HUGE_VAL, "-inf"},
+      {6.0, "6"},          {6.5, "6"},   {7.5, "8"},   {6.49, "6"}, {99.5, "100"},         {150.0, "150"},
+      {-3.0, "-3"},        {-2.5, "-2"}, {-0.4, "-0"}, {0.0, "0"},  {std::nan(""), "NaN"}, {-std::nan(""), "NaN"},
+      {-HUGE_VAL, "-inf"},
   };
   for (const auto& c : cases) EXPECT_EQ(no_decimals(c.value), c.expected) << c.value;
 }

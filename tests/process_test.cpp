@@ -8,9 +8,8 @@ namespace vexel::platform {
 namespace {
 
 TEST(RunProcess, PassesArgumentsUntouchedAndCapturesOutput) {
-  auto result = run_process({.program = "sh",
-                             .args = {"-c", "printf '%s|' \"$@\"; printf err >&2; exit 3", "sh", "a b", "$(x); 'q\"",
-                                      ""}});
+  auto result = run_process(
+      {.program = "sh", .args = {"-c", "printf '%s|' \"$@\"; printf err >&2; exit 3", "sh", "a b", "$(x); 'q\"", ""}});
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->out, "a b|$(x); 'q\"||");
   EXPECT_EQ(result->err, "");  // discarded

@@ -77,8 +77,9 @@ TEST(RenderLine, WarnsAboutFillOncePerProcess) {
   log::Capture capture;
   EXPECT_EQ(render_line("a$fill b$fill", {}, {}), "a b");
   render_line("$fill", {}, {});
-  EXPECT_EQ(capture.messages(log::Level::warn),
-            (std::vector<std::string>{"vexel: $fill is not yet supported (deferred to $vexel.flex); rendering as empty"}));
+  EXPECT_EQ(
+      capture.messages(log::Level::warn),
+      (std::vector<std::string>{"vexel: $fill is not yet supported (deferred to $vexel.flex); rendering as empty"}));
 }
 
 }  // namespace

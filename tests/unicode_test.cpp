@@ -18,16 +18,23 @@ TEST(Utf8, ValidityFollowsTheStandard) {
 
 TEST(Utf8, LossyDecodingReplacesEachMaximalBadSubpart) {
   EXPECT_EQ(utf8_lossy("ok"), "ok");
-  EXPECT_EQ(utf8_lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(utf8_lossy("\xE2\x96" "x"), "\xEF\xBF\xBD" "x");         // one replacement for a cut sequence
-  EXPECT_EQ(utf8_lossy("\x80\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD");     // two stray continuation bytes
+  EXPECT_EQ(utf8_lossy("a\xFF"
+                       "b"),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(utf8_lossy("\xE2\x96"
+                       "x"),
+            "\xEF\xBF\xBD"
+            "x");                                                 // one replacement for a cut sequence
+  EXPECT_EQ(utf8_lossy("\x80\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD");  // two stray continuation bytes
 }
 
 TEST(UnicodeWhitespace, CoversTheWholeWhiteSpaceProperty) {
   for (char32_t cp : {0x09u, 0x0Au, 0x0Bu, 0x0Cu, 0x0Du, 0x20u, 0x85u, 0xA0u, 0x1680u, 0x2000u, 0x200Au, 0x2028u,
                       0x2029u, 0x202Fu, 0x205Fu, 0x3000u})
     EXPECT_TRUE(is_unicode_whitespace(cp)) << std::hex << static_cast<std::uint32_t>(cp);
-  for (char32_t cp : {0x00u, 0x1Fu, 0x200Bu, 0xFEFFu, 0x180Eu, 0x61u}) EXPECT_FALSE(is_unicode_whitespace(cp)) << std::hex << static_cast<std::uint32_t>(cp);
+  for (char32_t cp : {0x00u, 0x1Fu, 0x200Bu, 0xFEFFu, 0x180Eu, 0x61u})
+    EXPECT_FALSE(is_unicode_whitespace(cp)) << std::hex << static_cast<std::uint32_t>(cp);
   EXPECT_EQ(trim_unicode_whitespace("\xE3\x80\x80 x y\xC2\xA0\n"), "x y");
   auto words = split_unicode_whitespace("bold\xE2\x80\x83red \t fg:blue");
   ASSERT_EQ(words.size(), 3u);
@@ -38,7 +45,8 @@ TEST(UnicodeWhitespace, CoversTheWholeWhiteSpaceProperty) {
 TEST(UnicodeAlphanumeric, KnowsLettersAndDigitsBeyondAscii) {
   for (char32_t cp : {U'a', U'Z', U'7', U'\u00E9', U'\u4E2D', U'\u0663', U'\u2167', U'\u00B2'})
     EXPECT_TRUE(is_unicode_alphanumeric(cp)) << std::hex << static_cast<std::uint32_t>(cp);
-  for (char32_t cp : {U'_', U'.', U'%', U'\u20AC', U'\u2026', U'\u00B0', U'\U0001F4A4'}) EXPECT_FALSE(is_unicode_alphanumeric(cp)) << std::hex << static_cast<std::uint32_t>(cp);
+  for (char32_t cp : {U'_', U'.', U'%', U'\u20AC', U'\u2026', U'\u00B0', U'\U0001F4A4'})
+    EXPECT_FALSE(is_unicode_alphanumeric(cp)) << std::hex << static_cast<std::uint32_t>(cp);
 }
 
 TEST(LowerForKeywords, MatchesFullLowerCasingAgainstAsciiWords) {

@@ -127,9 +127,8 @@ TEST_F(Uninstall, SettingsAreRewrittenWithTheLastMemberInTheFreedPlace) {
 }
 
 TEST_F(Uninstall, SettingsThatCannotBeReadOrParsedAreLeftUntouched) {
-  for (std::string text :
-       {"[1, 2]", "", "  ", "{} x", R"({"statusLine": 1,})", "\"statusLine\"", "{\"a\": \"\xff\"}",
-        "\xEF\xBB\xBF{\"statusLine\": 1}"}) {
+  for (std::string text : {"[1, 2]", "", "  ", "{} x", R"({"statusLine": 1,})", "\"statusLine\"", "{\"a\": \"\xff\"}",
+                           "\xEF\xBB\xBF{\"statusLine\": 1}"}) {
     home.write(".claude/settings.json", text);
     Lines lines = run();
     ASSERT_EQ(lines.size(), 3u);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "log.hpp"
-
 #include "support/https_server.hpp"
 #include "support/scoped_env.hpp"
 

@@ -1,7 +1,7 @@
-#include "platform/clock.hpp"
-
 #include <chrono>
 #include <ctime>
+
+#include "platform/clock.hpp"
 
 namespace vexel::platform {
 

@@ -1,7 +1,6 @@
-#include "platform/env.hpp"
-
 #include <cstdlib>
 
+#include "platform/env.hpp"
 #include "unicode.hpp"
 
 namespace vexel::platform {

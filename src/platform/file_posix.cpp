@@ -1,15 +1,18 @@
-#include "platform/file.hpp"
-
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "platform/file.hpp"
+
 namespace vexel::platform {
 namespace {
 
-std::string os_error(int error) { return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")"; }
+std::string os_error(int error) {
+  return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
+}
 
 class Fd {
  public:
@@ -46,9 +49,8 @@ tl::expected<FileInfo, std::string> file_info(const std::filesystem::path& path)
   if (::stat(path.c_str(), &st) != 0) return tl::unexpected(os_error(errno));
   FileInfo info;
   info.is_directory = S_ISDIR(st.st_mode);
-  info.modified = std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(
-          std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+  info.modified = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+      std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
   return info;
 }
 

@@ -3,21 +3,20 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tl/expected.hpp>
 #include <utility>
 #include <vector>
-
-#include <tl/expected.hpp>
 
 namespace vexel::platform {
 
 /// A child process to run to completion.
 struct ProcessSpec {
-  std::string program{};           ///< looked up on PATH unless it holds a separator
-  std::vector<std::string> args{};  ///< passed as they are, never through a shell
+  std::string program{};                       ///< looked up on PATH unless it holds a separator
+  std::vector<std::string> args{};             ///< passed as they are, never through a shell
   std::optional<std::filesystem::path> cwd{};  ///< the parent's working directory when absent
   /// Set in the child on top of the inherited environment (a later entry wins).
   std::vector<std::pair<std::string, std::string>> env{};
-  std::string stdin_data{};  ///< written to the child's standard input, which is then closed
+  std::string stdin_data{};     ///< written to the child's standard input, which is then closed
   bool capture_stderr = false;  ///< otherwise standard error is discarded
 };
 

@@ -1,7 +1,3 @@
-#include "platform/process.hpp"
-
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,7 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
+
+#include "platform/process.hpp"
 
 extern char** environ;
 

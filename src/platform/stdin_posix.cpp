@@ -1,9 +1,10 @@
-#include "platform/stdin.hpp"
+#include <poll.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <poll.h>
-#include <unistd.h>
+
+#include "platform/stdin.hpp"
 
 namespace vexel::platform {
 

@@ -1,6 +1,6 @@
-#include "platform/terminal.hpp"
-
 #include <unistd.h>
+
+#include "platform/terminal.hpp"
 
 namespace vexel::platform {
 

@@ -1,13 +1,14 @@
 #include "support/run_vexel.hpp"
 
-#include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 
 extern char** environ;
 
@@ -18,10 +19,14 @@ namespace {
 constexpr auto k_hang_guard = std::chrono::seconds(20);
 
 std::vector<std::string> child_environment(const RunOptions& options) {
-  std::map<std::string, std::optional<std::string>> overrides{
-      {"HOME", std::nullopt},     {"CLAUDE_HOME", std::nullopt},     {"USERPROFILE", std::nullopt},
-      {"VEXEL_LOG", std::nullopt}, {"NO_COLOR", std::nullopt},       {"STARSHIP_CONFIG", std::nullopt},
-      {"VEXEL_API_BASE_URL", std::nullopt}, {"LOCALAPPDATA", std::nullopt}};
+  std::map<std::string, std::optional<std::string>> overrides{{"HOME", std::nullopt},
+                                                              {"CLAUDE_HOME", std::nullopt},
+                                                              {"USERPROFILE", std::nullopt},
+                                                              {"VEXEL_LOG", std::nullopt},
+                                                              {"NO_COLOR", std::nullopt},
+                                                              {"STARSHIP_CONFIG", std::nullopt},
+                                                              {"VEXEL_API_BASE_URL", std::nullopt},
+                                                              {"LOCALAPPDATA", std::nullopt}};
   for (const auto& [name, value] : options.env) overrides[name] = value;
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
