@@ -1,9 +1,11 @@
 # Sourced by bench/run.sh, which describes $root, $work and the variables set here.
 # shellcheck shell=bash disable=SC2034,SC2154
 
-# The sample session with its home folder moved under $work, so the transcript
-# (and the cache beside it) belongs to no real user.
-sed "s|/home/user/|$work/home/|g" "$root/examples/session.json" >"$work/session.json"
+# The sample session with its home folder moved under $work and a transcript
+# there, so the caches beside it belong to no real user.
+sed -e "s|/home/user/|$work/home/|g" \
+  -e "1a\\  \"transcript_path\": \"$work/home/.claude/projects/myproject/transcript.jsonl\"," \
+  "$root/examples/session.json" >"$work/session.json"
 session=$work/session.json
 
 # What `starship module directory` and `starship module git_branch` print,

@@ -1,10 +1,12 @@
 # Sourced by bench/run.sh, which describes $root, $work and the variables set here.
 # shellcheck shell=bash disable=SC2034,SC2154
 
-# The sample session with its home folder moved under $work, and a made-up
-# Claude Code login in that home.
+# The sample session with its home folder moved under $work and a transcript
+# there, and a made-up Claude Code login in that home.
 home=$work/home
-sed "s|/home/user/|$home/|g" "$root/examples/session.json" >"$work/session.json"
+sed -e "s|/home/user/|$home/|g" \
+  -e "1a\\  \"transcript_path\": \"$home/.claude/projects/myproject/transcript.jsonl\"," \
+  "$root/examples/session.json" >"$work/session.json"
 session=$work/session.json
 mkdir -p "$home/.claude" "$home/projects/myproject"
 token=sk-ant-oat01-made-up-benchmark-token
