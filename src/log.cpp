@@ -119,14 +119,14 @@ std::string rfc3339_micros(std::chrono::system_clock::time_point when) {
 
 }  // namespace
 
-Filter Filter::parse(std::string_view spec, std::vector<std::string>* invalid) {
+Filter Filter::parse(std::string_view directives, std::vector<std::string>* invalid) {
   Filter filter;
   bool any_valid = false;
   int default_level = static_cast<int>(Level::error);
-  while (!spec.empty()) {
-    std::size_t comma = spec.find(',');
-    std::string_view directive = trim_ascii(spec.substr(0, comma));
-    spec = comma == std::string_view::npos ? std::string_view{} : spec.substr(comma + 1);
+  while (!directives.empty()) {
+    std::size_t comma = directives.find(',');
+    std::string_view directive = trim_ascii(directives.substr(0, comma));
+    directives = comma == std::string_view::npos ? std::string_view{} : directives.substr(comma + 1);
     if (directive.empty()) continue;
     std::size_t eq = directive.find('=');
     int level = 0;

@@ -18,8 +18,8 @@ enum class Level { error = 1, warn = 2, info = 3, debug = 4, trace = 5 };
 /// any valid directive only errors pass.
 class Filter {
  public:
-  /// Parses `spec`; the directives that cannot be understood are appended to `invalid`.
-  static Filter parse(std::string_view spec, std::vector<std::string>* invalid = nullptr);
+  /// Parses `directives`; those that cannot be understood are appended to `invalid`.
+  static Filter parse(std::string_view directives, std::vector<std::string>* invalid = nullptr);
 
   bool enabled(Level level, std::string_view target) const;
 

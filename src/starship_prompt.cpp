@@ -119,19 +119,19 @@ std::optional<std::string> render_starship_prompt(const Context& context, const 
   std::optional<std::string> cwd = passthrough_cwd(context);
   if (!cwd) log::warn(k_target, "starship_prompt: no CWD available — subprocess inherits vexel's cwd");
 
-  platform::ProcessSpec spec{.program = "starship",
-                             .args = {"prompt", "--status", "0", "--terminal-width", std::to_string(terminal_width())},
-                             .cwd = cwd ? std::optional<std::filesystem::path>(*cwd) : std::nullopt,
-                             .env = passthrough_env(context)};
-  spec.env.emplace_back("STARSHIP_SHELL", "unknown");
+  platform::ProcessSpec child{.program = "starship",
+                              .args = {"prompt", "--status", "0", "--terminal-width", std::to_string(terminal_width())},
+                              .cwd = cwd ? std::optional<std::filesystem::path>(*cwd) : std::nullopt,
+                              .env = passthrough_env(context)};
+  child.env.emplace_back("STARSHIP_SHELL", "unknown");
   std::optional<std::filesystem::path> temp_config = write_temp_config();
   // Unwritten, the child reads the user's own configuration unchanged.
-  if (temp_config) spec.env.emplace_back("STARSHIP_CONFIG", temp_config->string());
+  if (temp_config) child.env.emplace_back("STARSHIP_CONFIG", temp_config->string());
 
   tl::expected<platform::ProcessResult, std::string> result;
   {
     TempFileGuard remove_after(temp_config);
-    result = platform::run_process(spec);
+    result = platform::run_process(child);
   }
   if (!result) return std::nullopt;
   if (result->exit_status != 0) {

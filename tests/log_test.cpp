@@ -7,7 +7,7 @@ namespace {
 
 TEST(LogFilter, DirectivesPickTheMostSpecificTarget) {
   struct Case {
-    const char* spec;
+    const char* directives;
     Level level;
     const char* target;
     bool enabled;
@@ -31,7 +31,7 @@ TEST(LogFilter, DirectivesPickTheMostSpecificTarget) {
       {"vexel=info,vexel=warn", Level::warn, "vexel", true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Filter::parse(c.spec).enabled(c.level, c.target), c.enabled) << c.spec << " / " << c.target;
+    EXPECT_EQ(Filter::parse(c.directives).enabled(c.level, c.target), c.enabled) << c.directives << " / " << c.target;
 }
 
 TEST(LogFilter, ReportsInvalidDirectivesAndKeepsTheRest) {

@@ -58,23 +58,23 @@ tl::expected<HttpResponse, std::string> http_get(const HttpRequest& request) {
     header_lines += name + ": " + value + "\n";
   }
 
-  ProcessSpec spec;
-  spec.program = k_curl;
-  spec.args = {
+  ProcessSpec child;
+  child.program = k_curl;
+  child.args = {
       "--disable",  // never a user's .curlrc (it could turn verification off); must come first
       "--silent",  "--show-error", "--globoff",   "--proto",      "=https", "--max-time", seconds_text(request.timeout),
       "--header",  "@-",           "--write-out", "%{http_code}",
   };
   if (auto bundle = env_var("SSL_CERT_FILE"); bundle && names_a_file(*bundle)) {
-    spec.args.push_back("--cacert");
-    spec.args.push_back(*bundle);
+    child.args.push_back("--cacert");
+    child.args.push_back(*bundle);
   }
-  spec.args.push_back("--url");
-  spec.args.push_back(request.url);
-  spec.stdin_data = std::move(header_lines);
-  spec.capture_stderr = true;
+  child.args.push_back("--url");
+  child.args.push_back(request.url);
+  child.stdin_data = std::move(header_lines);
+  child.capture_stderr = true;
 
-  auto finished = run_process(spec);
+  auto finished = run_process(child);
   if (!finished) return tl::unexpected("cannot run curl: " + finished.error());
   if (finished->exit_status != 0)
     return tl::unexpected(describe_failure(std::move(finished->err), request, finished->exit_status));

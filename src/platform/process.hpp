@@ -29,7 +29,7 @@ struct ProcessResult {
 /// Runs the child and waits for it without a time limit. The error text says
 /// why it could not be started (for example when the program is not installed).
 /// Safe to call from several threads at once.
-tl::expected<ProcessResult, std::string> run_process(const ProcessSpec& spec);
+tl::expected<ProcessResult, std::string> run_process(const ProcessSpec& child);
 
 /// The id of this process.
 long current_process_id();

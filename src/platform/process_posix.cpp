@@ -96,21 +96,21 @@ void exchange(Pipe& in, std::string_view input, int out_fd, int err_fd, std::str
 
 }  // namespace
 
-tl::expected<ProcessResult, std::string> run_process(const ProcessSpec& spec) {
+tl::expected<ProcessResult, std::string> run_process(const ProcessSpec& child) {
   Pipe in, out, err;
-  if (!in.open() || !out.open() || (spec.capture_stderr && !err.open()))
+  if (!in.open() || !out.open() || (child.capture_stderr && !err.open()))
     return tl::unexpected(std::string(std::strerror(errno)));
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
-  if (spec.capture_stderr) {
+  if (child.capture_stderr) {
     posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
   } else {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   }
-  if (spec.cwd) posix_spawn_file_actions_addchdir_np(&actions, spec.cwd->c_str());
+  if (child.cwd) posix_spawn_file_actions_addchdir_np(&actions, child.cwd->c_str());
 
   // The child starts with default signal handling and mask, whatever this process changed.
   posix_spawnattr_t attributes;
@@ -122,13 +122,13 @@ tl::expected<ProcessResult, std::string> run_process(const ProcessSpec& spec) {
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-  std::vector<std::string> argv_strings{spec.program};
-  argv_strings.insert(argv_strings.end(), spec.args.begin(), spec.args.end());
-  std::vector<std::string> env_strings = child_environment(spec.env);
+  std::vector<std::string> argv_strings{child.program};
+  argv_strings.insert(argv_strings.end(), child.args.begin(), child.args.end());
+  std::vector<std::string> env_strings = child_environment(child.env);
   std::vector<char*> argv = pointers(argv_strings), envp = pointers(env_strings);
 
   pid_t pid = 0;
-  int spawned = ::posix_spawnp(&pid, spec.program.c_str(), &actions, &attributes, argv.data(), envp.data());
+  int spawned = ::posix_spawnp(&pid, child.program.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (spawned != 0) return tl::unexpected(std::string(std::strerror(spawned)));
@@ -139,7 +139,7 @@ tl::expected<ProcessResult, std::string> run_process(const ProcessSpec& spec) {
   // A child that exits without reading its input must not kill us with SIGPIPE.
   ::signal(SIGPIPE, SIG_IGN);
   ProcessResult result;
-  exchange(in, spec.stdin_data, out.read, spec.capture_stderr ? err.read : -1, result.out, result.err);
+  exchange(in, child.stdin_data, out.read, child.capture_stderr ? err.read : -1, result.out, result.err);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
