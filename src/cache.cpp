@@ -1,5 +1,6 @@
 #include "cache.hpp"
 
+#include <limits>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -61,6 +62,11 @@ void write_cache_file(const std::filesystem::path& file, std::string_view conten
   temporary += ".tmp-" + std::to_string(platform::current_process_id());
   if (platform::write_file(temporary, content)) std::filesystem::rename(temporary, file, ignored);
   if (ignored || std::filesystem::exists(temporary, ignored)) std::filesystem::remove(temporary, ignored);
+}
+
+std::uint64_t cache_expiry(std::uint64_t now, std::uint64_t seconds) {
+  constexpr std::uint64_t k_max = std::numeric_limits<std::uint64_t>::max();
+  return now > k_max - seconds ? k_max : now + seconds;
 }
 
 void suspend_cache_writes() { g_writes_suspended = true; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -17,6 +18,10 @@ std::optional<std::filesystem::path> transcript_cache_file(std::string_view tran
 /// Writes `content` to `file` whole, creating its folder first. Failures are
 /// ignored: a cache only ever saves work.
 void write_cache_file(const std::filesystem::path& file, std::string_view content);
+
+/// The epoch second `seconds` after `now`, held at the largest value rather
+/// than wrapping around, so a huge time-to-live means "never stale".
+std::uint64_t cache_expiry(std::uint64_t now, std::uint64_t seconds);
 
 /// Makes every later `write_cache_file` of this process do nothing (used when
 /// the transcript is made up and nothing may be created beside it).

@@ -38,4 +38,41 @@ tl::expected<nlohmann::json, std::string> parse_strict_json(std::string_view tex
   return value;
 }
 
+const nlohmann::json* JsonObjectReader::get(const char* name) const {
+  auto found = m_object.find(name);
+  return found == m_object.end() || found->is_null() ? nullptr : &*found;
+}
+
+template <class T, class Accepts>
+void JsonObjectReader::read(const char* name, std::optional<T>& out, Accepts accepts, const char* expected) {
+  const nlohmann::json* value = get(name);
+  if (value == nullptr) return;
+  if (!accepts(*value)) return fail("invalid type for `" + std::string(name) + "`, expected " + expected);
+  out = value->get<T>();
+}
+
+void JsonObjectReader::number(const char* name, std::optional<double>& out) {
+  read(
+      name, out, [](const nlohmann::json& v) { return v.is_number(); }, "a number");
+}
+
+void JsonObjectReader::text(const char* name, std::optional<std::string>& out) {
+  read(
+      name, out, [](const nlohmann::json& v) { return v.is_string(); }, "a string");
+}
+
+void JsonObjectReader::boolean(const char* name, std::optional<bool>& out) {
+  read(
+      name, out, [](const nlohmann::json& v) { return v.is_boolean(); }, "a boolean");
+}
+
+void JsonObjectReader::unsigned_integer(const char* name, std::optional<std::uint64_t>& out) {
+  read(
+      name, out, [](const nlohmann::json& v) { return v.is_number_unsigned(); }, "an unsigned integer");
+}
+
+void JsonObjectReader::fail(std::string error) {
+  if (!m_error) m_error = std::move(error);
+}
+
 }  // namespace vexel

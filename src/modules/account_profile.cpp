@@ -1,6 +1,5 @@
 #include "modules/account_profile.hpp"
 
-#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "cache.hpp"
@@ -22,39 +21,10 @@ constexpr std::uint64_t k_default_ttl = 86400;
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-const json* member(const json& object, const char* name) {
-  auto found = object.find(name);
-  return found == object.end() || found->is_null() ? nullptr : &*found;
-}
-
-// Reads the optional string members of one object; false on a wrong type.
-struct TextMember {
-  const char* name;
-  std::optional<std::string>& target;
-};
-bool read_texts(const json& object, std::initializer_list<TextMember> members, std::string* error = nullptr) {
-  for (const TextMember& m : members) {
-    const json* value = member(object, m.name);
-    if (value == nullptr) continue;
-    if (!value->is_string()) {
-      if (error) *error = "invalid type for `" + std::string(m.name) + "`, expected a string";
-      return false;
-    }
-    m.target = value->get<std::string>();
-  }
-  return true;
-}
-
-bool read_profile_data(const json& data, AccountProfile& profile) {
-  return data.is_object() && read_texts(data, {{"account_display_name", profile.account_display_name},
-                                               {"account_email", profile.account_email},
-                                               {"organization_name", profile.organization_name},
-                                               {"organization_tier", profile.organization_tier},
-                                               {"organization_type", profile.organization_type}});
-}
-
-ordered_json optional_text(const std::optional<std::string>& value) {
-  return value ? ordered_json(*value) : ordered_json(nullptr);
+// The profile's texts from the members of one object.
+void read_texts(JsonObjectReader& object,
+                std::initializer_list<std::pair<const char*, std::optional<std::string>&>> members) {
+  for (const auto& [name, target] : members) object.text(name, target);
 }
 
 }  // namespace
@@ -64,23 +34,22 @@ tl::expected<AccountProfile, std::string> parse_profile_response(std::string_vie
   if (!response) return tl::unexpected(response.error());
   if (!response->is_object()) return tl::unexpected(std::string("invalid type: expected struct ApiResponse"));
   AccountProfile profile;
-  std::string error;
-  if (const json* account = member(*response, "account")) {
+  JsonObjectReader reader(*response);
+  if (const json* account = reader.get("account")) {
     if (!account->is_object())
       return tl::unexpected(std::string("invalid type for `account`, expected struct AccountObject"));
-    if (!read_texts(*account, {{"display_name", profile.account_display_name}, {"email", profile.account_email}},
-                    &error))
-      return tl::unexpected(error);
+    JsonObjectReader fields(*account);
+    read_texts(fields, {{"display_name", profile.account_display_name}, {"email", profile.account_email}});
+    if (!fields.ok()) return tl::unexpected(fields.error());
   }
-  if (const json* organization = member(*response, "organization")) {
+  if (const json* organization = reader.get("organization")) {
     if (!organization->is_object())
       return tl::unexpected(std::string("invalid type for `organization`, expected struct OrganizationObject"));
-    if (!read_texts(*organization,
-                    {{"name", profile.organization_name},
-                     {"rate_limit_tier", profile.organization_tier},
-                     {"organization_type", profile.organization_type}},
-                    &error))
-      return tl::unexpected(error);
+    JsonObjectReader fields(*organization);
+    read_texts(fields, {{"name", profile.organization_name},
+                        {"rate_limit_tier", profile.organization_tier},
+                        {"organization_type", profile.organization_type}});
+    if (!fields.ok()) return tl::unexpected(fields.error());
   }
   return profile;
 }
@@ -101,15 +70,15 @@ std::optional<AccountProfile> fetch_profile_with_timeout(std::string token) {
 std::string profile_cache_envelope(const AccountProfile& profile, std::uint64_t expires_at,
                                    const std::optional<std::string>& fingerprint) {
   ordered_json data = ordered_json::object();
-  data["account_display_name"] = optional_text(profile.account_display_name);
-  data["account_email"] = optional_text(profile.account_email);
-  data["organization_name"] = optional_text(profile.organization_name);
-  data["organization_tier"] = optional_text(profile.organization_tier);
-  data["organization_type"] = optional_text(profile.organization_type);
+  data["account_display_name"] = json_or_null(profile.account_display_name);
+  data["account_email"] = json_or_null(profile.account_email);
+  data["organization_name"] = json_or_null(profile.organization_name);
+  data["organization_tier"] = json_or_null(profile.organization_tier);
+  data["organization_type"] = json_or_null(profile.organization_type);
   ordered_json envelope = ordered_json::object();
   envelope["data"] = std::move(data);
   envelope["expires_at"] = expires_at;
-  envelope["token_fingerprint"] = optional_text(fingerprint);
+  envelope["token_fingerprint"] = json_or_null(fingerprint);
   return envelope.dump();
 }
 
@@ -122,16 +91,24 @@ std::optional<AccountProfile> read_profile_cache(const std::string& transcript_p
   auto envelope = parse_strict_json(*text);
   if (!envelope || !envelope->is_object()) return std::nullopt;
 
-  const json* expires_at = member(*envelope, "expires_at");
-  const json* data = member(*envelope, "data");
-  if (expires_at == nullptr || !expires_at->is_number_unsigned() || data == nullptr) return std::nullopt;
+  JsonObjectReader reader(*envelope);
+  std::optional<std::uint64_t> expires_at;
   std::optional<std::string> stored_fingerprint;
+  reader.unsigned_integer("expires_at", expires_at);
+  reader.text("token_fingerprint", stored_fingerprint);
+  const json* data = reader.get("data");
+  if (!reader.ok() || !expires_at || data == nullptr || !data->is_object()) return std::nullopt;
   AccountProfile profile;
-  if (!read_texts(*envelope, {{"token_fingerprint", stored_fingerprint}}) || !read_profile_data(*data, profile))
-    return std::nullopt;
+  JsonObjectReader fields(*data);
+  read_texts(fields, {{"account_display_name", profile.account_display_name},
+                      {"account_email", profile.account_email},
+                      {"organization_name", profile.organization_name},
+                      {"organization_tier", profile.organization_tier},
+                      {"organization_type", profile.organization_type}});
+  if (!fields.ok()) return std::nullopt;
 
   if (fingerprint && stored_fingerprint != fingerprint) return std::nullopt;
-  if (allow_stale || now < expires_at->get<std::uint64_t>()) return profile;
+  if (allow_stale || now < *expires_at) return profile;
   return std::nullopt;
 }
 
@@ -139,9 +116,7 @@ void write_profile_cache(const std::string& transcript_path, const AccountProfil
                          const std::optional<std::string>& fingerprint, std::uint64_t now) {
   auto file = transcript_cache_file(transcript_path, k_cache_suffix);
   if (!file) return;
-  std::uint64_t expires_at =
-      now > std::numeric_limits<std::uint64_t>::max() - ttl ? std::numeric_limits<std::uint64_t>::max() : now + ttl;
-  write_cache_file(*file, profile_cache_envelope(profile, expires_at, fingerprint));
+  write_cache_file(*file, profile_cache_envelope(profile, cache_expiry(now, ttl), fingerprint));
 }
 
 std::optional<AccountProfile> compute_account_profile(const Context& context, const VexelConfig& config,

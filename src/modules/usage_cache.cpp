@@ -1,7 +1,6 @@
 #include "modules/usage_cache.hpp"
 
 #include <charconv>
-#include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -28,48 +27,10 @@ constexpr std::uint64_t k_never = std::numeric_limits<std::uint64_t>::max();
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a > k_never - b ? k_never : a + b; }
-
 std::uint64_t reset_or_never(const std::string& text) {
   auto epoch = parse_reset_timestamp(text);
   return epoch && *epoch != 0 ? *epoch : k_never;
 }
-
-ordered_json float_value(double value) { return std::isfinite(value) ? ordered_json(value) : ordered_json(nullptr); }
-
-template <typename T>
-ordered_json optional_value(const std::optional<T>& value) {
-  if (!value) return nullptr;
-  if constexpr (std::is_same_v<T, double>) {
-    return float_value(*value);
-  } else {
-    return *value;
-  }
-}
-
-// Reading the envelope: a member of the wrong type spoils the whole file.
-struct Reader {
-  const json& object;
-  bool ok = true;
-
-  const json* get(const char* name) {
-    auto found = object.find(name);
-    return found == object.end() || found->is_null() ? nullptr : &*found;
-  }
-  void number(const char* name, std::optional<double>& out) {
-    if (const json* value = get(name)) value->is_number() ? void(out = value->get<double>()) : void(ok = false);
-  }
-  void text(const char* name, std::optional<std::string>& out) {
-    if (const json* value = get(name)) value->is_string() ? void(out = value->get<std::string>()) : void(ok = false);
-  }
-  void boolean(const char* name, std::optional<bool>& out) {
-    if (const json* value = get(name)) value->is_boolean() ? void(out = value->get<bool>()) : void(ok = false);
-  }
-  void unsigned_integer(const char* name, std::optional<std::uint64_t>& out) {
-    if (const json* value = get(name))
-      value->is_number_unsigned() ? void(out = value->get<std::uint64_t>()) : void(ok = false);
-  }
-};
 
 struct UsageCacheEnvelope {
   UsageLimitsData data;
@@ -81,7 +42,7 @@ struct UsageCacheEnvelope {
 
 std::optional<UsageLimitsData> read_data(const json& object) {
   if (!object.is_object()) return std::nullopt;
-  Reader read{object};
+  JsonObjectReader read{object};
   UsageLimitsData data;
   std::optional<double> five_hour_pct, seven_day_pct;
   std::optional<std::string> five_hour_resets_at, seven_day_resets_at;
@@ -108,14 +69,14 @@ std::optional<UsageLimitsData> read_data(const json& object) {
   read.text("seven_day_cowork_resets_at", data.seven_day_cowork_resets_at);
   read.number("seven_day_oauth_apps_pct", data.seven_day_oauth_apps_pct);
   read.text("seven_day_oauth_apps_resets_at", data.seven_day_oauth_apps_resets_at);
-  if (!read.ok) return std::nullopt;
+  if (!read.ok()) return std::nullopt;
   return data;
 }
 
 std::optional<UsageCacheEnvelope> parse_envelope(std::string_view text) {
   auto document = parse_strict_json(text);
   if (!document || !document->is_object()) return std::nullopt;
-  Reader read{*document};
+  JsonObjectReader read{*document};
   std::optional<std::uint64_t> expires_at, five_hour_resets_at, seven_day_resets_at;
   read.unsigned_integer("expires_at", expires_at);
   read.unsigned_integer("five_hour_resets_at", five_hour_resets_at);
@@ -123,7 +84,7 @@ std::optional<UsageCacheEnvelope> parse_envelope(std::string_view text) {
   UsageCacheEnvelope envelope;
   read.text("token_fingerprint", envelope.token_fingerprint);
   const json* data = read.get("data");
-  if (!read.ok || !expires_at || !five_hour_resets_at || !seven_day_resets_at || data == nullptr) return std::nullopt;
+  if (!read.ok() || !expires_at || !five_hour_resets_at || !seven_day_resets_at || data == nullptr) return std::nullopt;
   auto parsed = read_data(*data);
   if (!parsed) return std::nullopt;
   envelope.data = std::move(*parsed);
@@ -214,31 +175,31 @@ std::string fingerprint_token(std::string_view token) { return sha256_hex(token)
 std::string usage_cache_envelope(const UsageLimitsData& data, std::uint64_t expires_at,
                                  const std::optional<std::string>& fingerprint) {
   ordered_json fields = ordered_json::object();
-  fields["five_hour_pct"] = float_value(data.five_hour_pct);
-  fields["seven_day_pct"] = float_value(data.seven_day_pct);
+  fields["five_hour_pct"] = json_or_null(std::optional(data.five_hour_pct));
+  fields["seven_day_pct"] = json_or_null(std::optional(data.seven_day_pct));
   fields["five_hour_resets_at"] = data.five_hour_resets_at;
   fields["seven_day_resets_at"] = data.seven_day_resets_at;
-  fields["five_hour_resets_at_epoch"] = optional_value(data.five_hour_resets_at_epoch);
-  fields["seven_day_resets_at_epoch"] = optional_value(data.seven_day_resets_at_epoch);
-  fields["extra_usage_enabled"] = optional_value(data.extra_usage_enabled);
-  fields["extra_usage_monthly_limit"] = optional_value(data.extra_usage_monthly_limit);
-  fields["extra_usage_used_credits"] = optional_value(data.extra_usage_used_credits);
-  fields["extra_usage_utilization"] = optional_value(data.extra_usage_utilization);
-  fields["seven_day_opus_pct"] = optional_value(data.seven_day_opus_pct);
-  fields["seven_day_opus_resets_at"] = optional_value(data.seven_day_opus_resets_at);
-  fields["seven_day_sonnet_pct"] = optional_value(data.seven_day_sonnet_pct);
-  fields["seven_day_sonnet_resets_at"] = optional_value(data.seven_day_sonnet_resets_at);
-  fields["seven_day_cowork_pct"] = optional_value(data.seven_day_cowork_pct);
-  fields["seven_day_cowork_resets_at"] = optional_value(data.seven_day_cowork_resets_at);
-  fields["seven_day_oauth_apps_pct"] = optional_value(data.seven_day_oauth_apps_pct);
-  fields["seven_day_oauth_apps_resets_at"] = optional_value(data.seven_day_oauth_apps_resets_at);
+  fields["five_hour_resets_at_epoch"] = json_or_null(data.five_hour_resets_at_epoch);
+  fields["seven_day_resets_at_epoch"] = json_or_null(data.seven_day_resets_at_epoch);
+  fields["extra_usage_enabled"] = json_or_null(data.extra_usage_enabled);
+  fields["extra_usage_monthly_limit"] = json_or_null(data.extra_usage_monthly_limit);
+  fields["extra_usage_used_credits"] = json_or_null(data.extra_usage_used_credits);
+  fields["extra_usage_utilization"] = json_or_null(data.extra_usage_utilization);
+  fields["seven_day_opus_pct"] = json_or_null(data.seven_day_opus_pct);
+  fields["seven_day_opus_resets_at"] = json_or_null(data.seven_day_opus_resets_at);
+  fields["seven_day_sonnet_pct"] = json_or_null(data.seven_day_sonnet_pct);
+  fields["seven_day_sonnet_resets_at"] = json_or_null(data.seven_day_sonnet_resets_at);
+  fields["seven_day_cowork_pct"] = json_or_null(data.seven_day_cowork_pct);
+  fields["seven_day_cowork_resets_at"] = json_or_null(data.seven_day_cowork_resets_at);
+  fields["seven_day_oauth_apps_pct"] = json_or_null(data.seven_day_oauth_apps_pct);
+  fields["seven_day_oauth_apps_resets_at"] = json_or_null(data.seven_day_oauth_apps_resets_at);
 
   ordered_json envelope = ordered_json::object();
   envelope["data"] = std::move(fields);
   envelope["expires_at"] = expires_at;
   envelope["five_hour_resets_at"] = reset_or_never(data.five_hour_resets_at);
   envelope["seven_day_resets_at"] = reset_or_never(data.seven_day_resets_at);
-  envelope["token_fingerprint"] = optional_value(fingerprint);
+  envelope["token_fingerprint"] = json_or_null(fingerprint);
   return envelope.dump();
 }
 
@@ -266,13 +227,13 @@ void write_usage_cache(const std::string& transcript_path, const UsageLimitsData
                        const std::optional<std::string>& fingerprint, std::uint64_t now) {
   auto file = transcript_cache_file(transcript_path, k_cache_suffix);
   if (!file) return;
-  write_cache_file(*file, usage_cache_envelope(data, saturating_add(now, ttl), fingerprint));
+  write_cache_file(*file, usage_cache_envelope(data, cache_expiry(now, ttl), fingerprint));
 }
 
 void record_fetch_failure(const std::string& transcript_path, std::uint64_t now) {
   auto file = transcript_cache_file(transcript_path, k_marker_suffix);
   if (!file) return;
-  write_cache_file(*file, std::to_string(saturating_add(now, k_cooldown_seconds)));
+  write_cache_file(*file, std::to_string(cache_expiry(now, k_cooldown_seconds)));
 }
 
 bool in_failure_cooldown(const std::string& transcript_path, std::uint64_t now) {

@@ -12,91 +12,54 @@ namespace {
 
 using nlohmann::json;
 
-// Reading one member of a response object: absent when missing or null, an
-// error text when present with the wrong type.
-template <typename T>
-using Field = tl::expected<std::optional<T>, std::string>;
-
-const json* member(const json& object, const char* name) {
-  auto found = object.find(name);
-  if (found == object.end() || found->is_null()) return nullptr;
-  return &*found;
-}
-
-std::string wrong_type(const char* name, const char* expected) {
-  return "invalid type for `" + std::string(name) + "`, expected " + expected;
-}
-
-Field<double> number_member(const json& object, const char* name) {
-  const json* value = member(object, name);
-  if (value == nullptr) return std::nullopt;
-  if (!value->is_number()) return tl::unexpected(wrong_type(name, "a number"));
-  return value->get<double>();
-}
-
-Field<std::string> string_member(const json& object, const char* name) {
-  const json* value = member(object, name);
-  if (value == nullptr) return std::nullopt;
-  if (!value->is_string()) return tl::unexpected(wrong_type(name, "a string"));
-  return value->get<std::string>();
-}
-
-Field<bool> bool_member(const json& object, const char* name) {
-  const json* value = member(object, name);
-  if (value == nullptr) return std::nullopt;
-  if (!value->is_boolean()) return tl::unexpected(wrong_type(name, "a boolean"));
-  return value->get<bool>();
-}
-
 struct Period {
   double utilization = 0.0;
   std::optional<std::string> resets_at;
 };
 
-Field<Period> period_member(const json& response, const char* name) {
-  const json* value = member(response, name);
+// A usage period: absent when missing or null; an object without
+// `utilization` makes the whole body unreadable.
+tl::expected<std::optional<Period>, std::string> period_member(const JsonObjectReader& response, const char* name) {
+  const json* value = response.get(name);
   if (value == nullptr) return std::nullopt;
-  if (!value->is_object()) return tl::unexpected(wrong_type(name, "struct UsagePeriod"));
-  auto utilization = number_member(*value, "utilization");
-  if (!utilization) return tl::unexpected(utilization.error());
-  if (!*utilization) return tl::unexpected("missing field `utilization` in `" + std::string(name) + "`");
-  auto resets_at = string_member(*value, "resets_at");
-  if (!resets_at) return tl::unexpected(resets_at.error());
-  return Period{**utilization, std::move(*resets_at)};
+  if (!value->is_object())
+    return tl::unexpected("invalid type for `" + std::string(name) + "`, expected struct UsagePeriod");
+  JsonObjectReader period(*value);
+  std::optional<double> utilization;
+  std::optional<std::string> resets_at;
+  period.number("utilization", utilization);
+  period.text("resets_at", resets_at);
+  if (!period.ok()) return tl::unexpected(period.error());
+  if (!utilization) return tl::unexpected("missing field `utilization` in `" + std::string(name) + "`");
+  return Period{*utilization, std::move(resets_at)};
 }
 
-tl::expected<void, std::string> read_extra_usage(const json& response, UsageLimitsData& data) {
-  const json* extra = member(response, "extra_usage");
+tl::expected<void, std::string> read_extra_usage(const JsonObjectReader& response, UsageLimitsData& data) {
+  const json* extra = response.get("extra_usage");
   if (extra == nullptr) return {};
-  if (!extra->is_object()) return tl::unexpected(wrong_type("extra_usage", "struct ExtraUsageResponse"));
-  auto enabled = bool_member(*extra, "is_enabled");
-  if (!enabled) return tl::unexpected(enabled.error());
-  data.extra_usage_enabled = *enabled;
-  struct NumberField {
-    const char* name;
-    std::optional<double>& target;
-  };
-  for (const NumberField& field : {NumberField{"monthly_limit", data.extra_usage_monthly_limit},
-                                   NumberField{"used_credits", data.extra_usage_used_credits},
-                                   NumberField{"utilization", data.extra_usage_utilization}}) {
-    auto value = number_member(*extra, field.name);
-    if (!value) return tl::unexpected(value.error());
-    field.target = *value;
-  }
+  if (!extra->is_object())
+    return tl::unexpected(std::string("invalid type for `extra_usage`, expected struct ExtraUsageResponse"));
+  JsonObjectReader fields(*extra);
+  fields.boolean("is_enabled", data.extra_usage_enabled);
+  fields.number("monthly_limit", data.extra_usage_monthly_limit);
+  fields.number("used_credits", data.extra_usage_used_credits);
+  fields.number("utilization", data.extra_usage_utilization);
+  if (!fields.ok()) return tl::unexpected(fields.error());
   return {};
 }
 
 tl::expected<UsageLimitsData, std::string> convert_response(const json& response) {
   if (!response.is_object()) return tl::unexpected(std::string("invalid type: expected struct ApiResponse"));
+  JsonObjectReader reader(response);
   UsageLimitsData data;
 
-  auto five_hour = period_member(response, "five_hour");
+  auto five_hour = period_member(reader, "five_hour");
   if (!five_hour) return tl::unexpected(five_hour.error());
   if (*five_hour) {
     data.five_hour_pct = (*five_hour)->utilization;
     data.five_hour_resets_at = (*five_hour)->resets_at.value_or("");
   }
-  auto seven_day = period_member(response, "seven_day");
+  auto seven_day = period_member(reader, "seven_day");
   if (!seven_day) return tl::unexpected(seven_day.error());
   if (*seven_day) {
     data.seven_day_pct = (*seven_day)->utilization;
@@ -113,7 +76,7 @@ tl::expected<UsageLimitsData, std::string> convert_response(const json& response
         ModelWindow{"seven_day_sonnet", data.seven_day_sonnet_pct, data.seven_day_sonnet_resets_at},
         ModelWindow{"seven_day_cowork", data.seven_day_cowork_pct, data.seven_day_cowork_resets_at},
         ModelWindow{"seven_day_oauth_apps", data.seven_day_oauth_apps_pct, data.seven_day_oauth_apps_resets_at}}) {
-    auto period = period_member(response, window.name);
+    auto period = period_member(reader, window.name);
     if (!period) return tl::unexpected(period.error());
     if (*period) {
       window.pct = (*period)->utilization;
@@ -121,7 +84,7 @@ tl::expected<UsageLimitsData, std::string> convert_response(const json& response
     }
   }
 
-  if (auto extra = read_extra_usage(response, data); !extra) return tl::unexpected(extra.error());
+  if (auto extra = read_extra_usage(reader, data); !extra) return tl::unexpected(extra.error());
   return data;
 }
 
