@@ -208,10 +208,6 @@ std::string format_line(Level level, std::string_view target, std::string_view m
   return line;
 }
 
-bool enabled(Level level, std::string_view target) {
-  return state().capture != nullptr || state().filter.enabled(level, target);
-}
-
 void emit(Level level, std::string_view target, std::string_view message) {
   State& s = state();
   if (s.capture != nullptr) {

@@ -39,7 +39,6 @@ void configure(Filter filter, bool colour);
 std::string format_line(Level level, std::string_view target, std::string_view message,
                         std::chrono::system_clock::time_point when, bool colour);
 
-bool enabled(Level level, std::string_view target);
 void emit(Level level, std::string_view target, std::string_view message);
 
 inline void error(std::string_view target, std::string_view message) { emit(Level::error, target, message); }

@@ -11,7 +11,6 @@ namespace vexel::platform {
 
 /// Metadata of a file-system entry, links followed.
 struct FileInfo {
-  bool is_directory = false;
   std::optional<std::chrono::system_clock::time_point> modified;
 };
 

@@ -48,7 +48,6 @@ tl::expected<FileInfo, std::string> file_info(const std::filesystem::path& path)
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return tl::unexpected(os_error(errno));
   FileInfo info;
-  info.is_directory = S_ISDIR(st.st_mode);
   info.modified = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
       std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
   return info;
