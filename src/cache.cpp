@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/file.hpp"
-#include "platform/process.hpp"
 #include "unicode.hpp"
 
 namespace vexel {
@@ -56,12 +55,10 @@ void write_cache_file(const std::filesystem::path& file, std::string_view conten
   if (g_writes_suspended) return;
   std::error_code ignored;
   std::filesystem::create_directories(file.parent_path(), ignored);
-  // Written beside the file and renamed over it, so a process reading at the
-  // same moment sees the old content or the new, never a half-written file.
-  std::filesystem::path temporary = file;
-  temporary += ".tmp-" + std::to_string(platform::current_process_id());
-  if (platform::write_file(temporary, content)) std::filesystem::rename(temporary, file, ignored);
-  if (ignored || std::filesystem::exists(temporary, ignored)) std::filesystem::remove(temporary, ignored);
+  // A process reading at the same moment sees the old content or the new,
+  // never a half-written file; a link planted at the name is replaced, not
+  // written through.
+  (void)platform::replace_file(file, content, platform::LinkAtPath::replace, platform::Durability::none);
 }
 
 std::uint64_t cache_expiry(std::uint64_t now, std::uint64_t seconds) {

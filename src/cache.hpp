@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -14,6 +15,9 @@ namespace vexel {
 /// Nothing when the path has no parent, no file name, or a stem that is not
 /// valid Unicode.
 std::optional<std::filesystem::path> transcript_cache_file(std::string_view transcript_path, std::string_view suffix);
+
+/// The largest cache file read; every one holds a few hundred bytes.
+inline constexpr std::size_t k_max_cache_bytes = 64 << 10;
 
 /// Writes `content` to `file` whole, creating its folder first. Failures are
 /// ignored: a cache only ever saves work.

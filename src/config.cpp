@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view k_target = "vexel::config";
 
 tl::expected<std::string, std::string> read_config_text(const std::filesystem::path& path) {
-  auto text = platform::read_file(path);
+  auto text = platform::read_file(path, k_max_config_bytes);
   if (text && !is_valid_utf8(*text)) text = tl::unexpected(std::string("stream did not contain valid UTF-8"));
   if (!text) return tl::unexpected("cannot read config file " + path.string() + ": " + text.error());
   return text;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -188,6 +189,10 @@ struct VexelConfig {
   std::optional<StarshipPromptConfig> starship_prompt;
   std::optional<AccountConfig> account;
 };
+
+/// The largest configuration file read: far above any real one, small enough
+/// that a link to an endless device in a cloned repository costs nothing.
+inline constexpr std::size_t k_max_config_bytes = 1 << 20;
 
 /// Where the configuration came from.
 struct ConfigSource {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -87,6 +88,9 @@ struct Context {
   std::optional<Effort> effort;
   std::optional<RateLimits> rate_limits;
 };
+
+/// The largest session document accepted: Claude Code sends a few kilobytes.
+inline constexpr std::size_t k_max_session_bytes = 4 << 20;
 
 /// Parses exactly one session document. The error text names the problem and
 /// its line and column. No control characters are removed.

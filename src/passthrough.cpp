@@ -63,7 +63,7 @@ std::optional<std::string> read_passthrough_cache(std::string_view name, std::st
   if (!info || !info->modified) return std::nullopt;
   // A time in the future says nothing about freshness (clock change, copied file).
   if (*info->modified > now || now - *info->modified >= k_cache_lifetime) return std::nullopt;
-  auto text = platform::read_file(*path);
+  auto text = platform::read_file(*path, k_max_cache_bytes);
   if (!text || !is_valid_utf8(*text)) return std::nullopt;
   return std::move(*text);
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "context.hpp"
 #include "log.hpp"
 #include "platform/env.hpp"
 #include "platform/file.hpp"
@@ -73,7 +74,7 @@ Context parse_built_in() {
 // The user's copy, when it can be read and parsed; its absence or damage is
 // not worth a word, the built-in document stands in.
 std::optional<Context> read_user_copy(const std::filesystem::path& path) {
-  auto text = platform::read_file(path);
+  auto text = platform::read_file(path, k_max_session_bytes);
   if (!text || !is_valid_utf8(*text)) return std::nullopt;
   auto context = parse_session(*text);
   if (!context) return std::nullopt;

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "config.hpp"
 #include "log.hpp"
 #include "passthrough.hpp"
 #include "platform/env.hpp"
@@ -58,7 +59,7 @@ std::optional<std::filesystem::path> user_starship_config() {
 std::optional<std::string> prompt_config_text() {
   toml::table table;
   if (auto source = user_starship_config()) {
-    if (auto text = platform::read_file(*source)) {
+    if (auto text = platform::read_file(*source, k_max_config_bytes)) {
       toml::parse_result parsed = toml::parse(*text);
       if (parsed) table = std::move(parsed).table();
     }

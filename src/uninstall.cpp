@@ -23,6 +23,8 @@ namespace fs = std::filesystem;
 using OrderedJson = nlohmann::ordered_json;
 
 constexpr std::string_view k_target = "vexel::uninstall";
+// Claude Code's settings run to a few kilobytes, long permission lists included.
+constexpr std::size_t k_max_settings_bytes = 4 << 20;
 
 #ifdef _WIN32
 constexpr std::string_view k_executable_name = "vexel.exe";
@@ -112,7 +114,7 @@ void remove_status_line(const fs::path& home, const ReportLine& report) {
     report("settings.json not found at " + shown + " — skipping.");
     return;
   }
-  auto text = platform::read_file(path);
+  auto text = platform::read_file(path, k_max_settings_bytes);
   if (text && !is_valid_utf8(*text)) text = tl::unexpected(std::string("stream did not contain valid UTF-8"));
   if (!text) {
     report("Could not read " + shown + ": " + text.error());
@@ -136,7 +138,11 @@ void remove_status_line(const fs::path& home, const ReportLine& report) {
     report("Could not serialize " + shown + ": " + error.what());
     return;
   }
-  if (auto written = platform::write_file(path, rewritten); !written) {
+  // A full disk or a kill half-way must not cost the user every other setting:
+  // the file is replaced whole or not at all. A settings.json that is a link
+  // into the user's dotfiles stays a link; its target gets the new content.
+  if (auto written = platform::replace_file(path, rewritten, platform::LinkAtPath::follow, platform::Durability::sync);
+      !written) {
     report("Could not write " + shown + ": " + written.error());
     return;
   }

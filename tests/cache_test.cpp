@@ -62,5 +62,19 @@ TEST(WriteCacheFile, CreatesTheFolderAndReplacesTheContent) {
   EXPECT_EQ(entries, std::vector<std::filesystem::path>{file});
 }
 
+// A link planted at a cache file's name (another user's, in a shared folder)
+// is replaced; its target is never written.
+TEST(WriteCacheFile, NeverWritesThroughALinkAtItsName) {
+  test::TempDir dir;
+  auto victim = dir.write("victim", "precious");
+  auto file = dir.path() / "proj/vexel/t-x";
+  std::filesystem::create_directories(file.parent_path());
+  std::filesystem::create_symlink(victim, file);
+  write_cache_file(file, "cache");
+  EXPECT_EQ(test::read_text(victim), "precious");
+  EXPECT_FALSE(std::filesystem::is_symlink(file));
+  EXPECT_EQ(test::read_text(file), "cache");
+}
+
 }  // namespace
 }  // namespace vexel

@@ -221,6 +221,42 @@ TEST_F(Uninstall, PermissionFailuresAreReportedAndNotCounted) {
   EXPECT_EQ(read_text(settings()), R"({"statusLine": 1})");
 }
 
+// A disk that fills up half-way through the new settings: the old file stays
+// whole, and no temporary file is left beside it.
+TEST(UninstallProcess, AFailedRewriteLeavesTheSettingsUntouched) {
+  TempDir home;
+  std::string settings = R"({"statusLine": {"type": "command", "command": "vexel"}, "permissions": {"allow": [)";
+  for (int i = 0; i < 200; ++i) settings += "\"Bash(tool-" + std::to_string(i) + ")\", ";
+  settings += "\"Read\"]}}";
+  auto path = home.write(".claude/settings.json", settings);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+
+  test::RunResult result =
+      test::run_vexel({.args = {"uninstall"}, .env = {{"HOME", home.path().string()}}, .max_file_bytes = 1024});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.out.find("Could not write " + path.string() + ": "), std::string::npos) << result.out;
+  EXPECT_EQ(read_text(path), settings);
+  std::vector<fs::path> entries(fs::directory_iterator(path.parent_path()), {});
+  EXPECT_EQ(entries, std::vector<fs::path>{path});
+
+  // With room enough the rewrite happens, and a private file stays private.
+  result = test::run_vexel({.args = {"uninstall"}, .env = {{"HOME", home.path().string()}}});
+  EXPECT_NE(result.out.find("Removed \"statusLine\" from " + path.string()), std::string::npos) << result.out;
+  EXPECT_EQ(read_text(path).find("statusLine"), std::string::npos);
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A settings.json kept in a dotfiles folder and linked into place stays a link.
+TEST_F(Uninstall, LinkedSettingsAreRewrittenInTheirTarget) {
+  auto real = elsewhere.write("dotfiles/settings.json", R"({"statusLine": 1, "a": 2})");
+  fs::create_directories(home.path() / ".claude");
+  fs::create_symlink(real, settings());
+  Lines lines = run();
+  EXPECT_EQ(lines[1], "Removed \"statusLine\" from " + settings());
+  EXPECT_TRUE(fs::is_symlink(settings()));
+  EXPECT_EQ(read_text(real), "{\n  \"a\": 2\n}\n");
+}
+
 TEST(UninstallProcess, PrintsOneLinePerStepAndEndsWithStatusZero) {
   TempDir home;
   home.write(".local/bin/vexel", "binary");

@@ -86,7 +86,7 @@ std::optional<AccountProfile> read_profile_cache(const std::string& transcript_p
                                                  const std::optional<std::string>& fingerprint, std::uint64_t now) {
   auto file = transcript_cache_file(transcript_path, k_cache_suffix);
   if (!file) return std::nullopt;
-  auto text = platform::read_file(*file);
+  auto text = platform::read_file(*file, k_max_cache_bytes);
   if (!text) return std::nullopt;
   auto envelope = parse_strict_json(*text);
   if (!envelope || !envelope->is_object()) return std::nullopt;

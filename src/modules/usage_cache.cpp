@@ -212,7 +212,7 @@ std::optional<UsageLimitsData> read_usage_cache(const std::string& transcript_pa
                                                 const std::optional<std::string>& fingerprint, std::uint64_t now) {
   auto file = transcript_cache_file(transcript_path, k_cache_suffix);
   if (!file) return std::nullopt;
-  auto text = platform::read_file(*file);
+  auto text = platform::read_file(*file, k_max_cache_bytes);
   if (!text) return std::nullopt;
   auto envelope = parse_envelope(*text);
   if (!envelope) return std::nullopt;
@@ -239,7 +239,7 @@ void record_fetch_failure(const std::string& transcript_path, std::uint64_t now)
 bool in_failure_cooldown(const std::string& transcript_path, std::uint64_t now) {
   auto file = transcript_cache_file(transcript_path, k_marker_suffix);
   if (!file) return false;
-  auto text = platform::read_file(*file);
+  auto text = platform::read_file(*file, k_max_cache_bytes);
   if (!text || !is_valid_utf8(*text)) return false;
   auto until = parse_unsigned(trim_unicode_whitespace(*text));
   return until && now < *until;

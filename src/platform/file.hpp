@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,13 +18,38 @@ struct FileInfo {
 /// Metadata of `path` (links followed), or the operating system's error text.
 tl::expected<FileInfo, std::string> file_info(const std::filesystem::path& path);
 
-/// The whole content of a file, or the operating system's error text.
+/// The whole content of the regular file `path` (links followed), or an error
+/// text: the operating system's, "not a regular file" for anything else (a
+/// FIFO, a device, a folder), or "larger than {max_bytes} bytes". Opening never
+/// blocks, so a FIFO planted at the name cannot hang a render, and no more
+/// than `max_bytes` + 1 bytes are ever read, so a file that grows (or a link
+/// to an endless device) cannot exhaust memory.
 /// Plain read(2) rather than fstream: iostreams initialise locales, which costs
 /// every run a measurable slice of its start-up time.
-tl::expected<std::string, std::string> read_file(const std::filesystem::path& path);
+tl::expected<std::string, std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes);
 
 /// Creates or truncates `path` and writes `content`; the error text on failure.
 tl::expected<void, std::string> write_file(const std::filesystem::path& path, std::string_view content);
+
+enum class LinkAtPath {
+  replace,  ///< a symbolic link at `path` is replaced by the new file (files in shared folders)
+  follow,   ///< the file a link at `path` points to is replaced (the user's own files)
+};
+enum class Durability {
+  none,  ///< a cache: losing it to a power cut costs one refetch
+  sync,  ///< the user's settings: on disk before the old content goes
+};
+
+/// Replaces the content of `path` as one step: the new content is written to
+/// a new file with an unguessable name in the same folder (created
+/// exclusively, never through a link), which then takes the name of `path`.
+/// A reader sees the old content or the new, never a mixture; on any failure,
+/// a full disk or a kill included, `path` keeps its old content. A replaced
+/// file keeps its permissions (a new one gets 0644 less the umask). The error
+/// text on failure; the temporary file is gone either way.
+tl::expected<void, std::string> replace_file(const std::filesystem::path& path, std::string_view content,
+                                             LinkAtPath link = LinkAtPath::replace,
+                                             Durability durability = Durability::none);
 
 /// Deletes the entry `path` as a file: a symbolic link is removed itself, never
 /// its target, and a folder is refused. The error text on failure.
@@ -33,5 +59,9 @@ tl::expected<void, std::string> remove_file(const std::filesystem::path& path);
 /// the owner only, and writes `content`; the error text on failure. For files
 /// in shared folders, where an existing entry may belong to someone else.
 tl::expected<void, std::string> create_new_file(const std::filesystem::path& path, std::string_view content);
+
+/// Sixteen hexadecimal digits from the operating system's random source, for
+/// file names nobody can guess in advance.
+std::string random_name_part();
 
 }  // namespace vexel::platform

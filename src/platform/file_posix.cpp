@@ -1,8 +1,13 @@
 #include <fcntl.h>
+#if defined(__APPLE__)
+#include <sys/random.h>  // getentropy
+#endif
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "platform/file.hpp"
@@ -19,20 +24,22 @@ class Fd {
   explicit Fd(int fd) : m_fd(fd) {}
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
+  ~Fd() { close(); }
   int get() const { return m_fd; }
+  // The result of close(2), which is where some file systems report a failed write.
+  int close() {
+    int result = m_fd >= 0 ? ::close(m_fd) : 0;
+    m_fd = -1;
+    return result;
+  }
 
  private:
   int m_fd;
 };
 
-// Writes `content` to a descriptor just opened; a failed open is reported from errno.
-tl::expected<void, std::string> write_all(const Fd& fd, std::string_view content) {
-  if (fd.get() < 0) return tl::unexpected(os_error(errno));
+tl::expected<void, std::string> write_all(int fd, std::string_view content) {
   while (!content.empty()) {
-    ssize_t n = ::write(fd.get(), content.data(), content.size());
+    ssize_t n = ::write(fd, content.data(), content.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return tl::unexpected(os_error(errno));
@@ -42,30 +49,61 @@ tl::expected<void, std::string> write_all(const Fd& fd, std::string_view content
   return {};
 }
 
+// Writes `content` to a descriptor just opened; a failed open is reported from errno.
+tl::expected<void, std::string> write_all(const Fd& fd, std::string_view content) {
+  if (fd.get() < 0) return tl::unexpected(os_error(errno));
+  return write_all(fd.get(), content);
+}
+
+// The file a link at `path` leads to, followed to its end; `path` itself when it is no link.
+tl::expected<std::filesystem::path, std::string> final_target(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return tl::unexpected(os_error(errno));
+  return std::filesystem::path(resolved);
+}
+
 }  // namespace
 
 tl::expected<FileInfo, std::string> file_info(const std::filesystem::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return tl::unexpected(os_error(errno));
+#if defined(__APPLE__)
+  const struct timespec& modified = st.st_mtimespec;
+#else
+  const struct timespec& modified = st.st_mtim;
+#endif
   FileInfo info;
   info.modified = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-      std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+      std::chrono::seconds(modified.tv_sec) + std::chrono::nanoseconds(modified.tv_nsec)));
   return info;
 }
 
-tl::expected<std::string, std::string> read_file(const std::filesystem::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+tl::expected<std::string, std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes) {
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return tl::unexpected(os_error(errno));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return tl::unexpected(os_error(errno));
+  if (!S_ISREG(st.st_mode)) return tl::unexpected(std::string("not a regular file"));
+  const std::string too_large = "larger than " + std::to_string(max_bytes) + " bytes";
+  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > max_bytes) return tl::unexpected(too_large);
+
   std::string content;
+  content.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[16384];
   for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    // One byte past the bound tells a file that grew since fstat from one that did not.
+    std::size_t want = std::min(sizeof buffer, max_bytes + 1 - content.size());
+    ssize_t n = ::read(fd.get(), buffer, want);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       return tl::unexpected(os_error(errno));
     }
     content.append(buffer, static_cast<std::size_t>(n));
+    if (content.size() > max_bytes) return tl::unexpected(too_large);
   }
   return content;
 }
@@ -74,11 +112,47 @@ tl::expected<void, std::string> write_file(const std::filesystem::path& path, st
   return write_all(Fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)), content);
 }
 
+tl::expected<void, std::string> replace_file(const std::filesystem::path& path, std::string_view content,
+                                             LinkAtPath link, Durability durability) {
+  std::filesystem::path target = path;
+  if (link == LinkAtPath::follow) {
+    auto followed = final_target(path);
+    if (!followed) return tl::unexpected(followed.error());
+    target = std::move(*followed);
+  }
+  struct stat existing {};
+  const bool replacing = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+
+  std::filesystem::path temporary = target;
+  temporary += ".tmp-" + random_name_part();
+  // O_EXCL with O_NOFOLLOW: nothing planted at the name, a link least of all, is ever written through.
+  Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (fd.get() < 0) return tl::unexpected(os_error(errno));
+  auto fail = [&](int error) -> tl::expected<void, std::string> {
+    ::unlink(temporary.c_str());
+    return tl::unexpected(os_error(error));
+  };
+  if (replacing) {
+    // The settings file of someone who made it private stays private; its
+    // owner stays its owner when an administrator runs the command.
+    if (::fchmod(fd.get(), existing.st_mode & 07777) != 0) return fail(errno);
+    if (::fchown(fd.get(), existing.st_uid, existing.st_gid) != 0 && errno != EPERM) return fail(errno);
+  }
+  if (auto written = write_all(fd.get(), content); !written) {
+    ::unlink(temporary.c_str());
+    return written;
+  }
+  if (durability == Durability::sync && ::fsync(fd.get()) != 0) return fail(errno);
+  if (fd.close() != 0) return fail(errno);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+  return {};
+}
+
 tl::expected<void, std::string> create_new_file(const std::filesystem::path& path, std::string_view content) {
   // O_EXCL also refuses a dangling link, so nothing planted at the name is followed.
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (fd.get() < 0) return tl::unexpected(os_error(errno));
-  auto written = write_all(std::move(fd), content);
+  auto written = write_all(fd, content);
   // A partial copy is not left behind in the shared folder.
   if (!written) ::unlink(path.c_str());
   return written;
@@ -87,6 +161,27 @@ tl::expected<void, std::string> create_new_file(const std::filesystem::path& pat
 tl::expected<void, std::string> remove_file(const std::filesystem::path& path) {
   if (::unlink(path.c_str()) != 0) return tl::unexpected(os_error(errno));
   return {};
+}
+
+std::string random_name_part() {
+  unsigned char bytes[8] = {};
+  // Without a random source the name is still unique enough for exclusive
+  // creation to settle any clash; only its secrecy is lost.
+  if (::getentropy(bytes, sizeof bytes) != 0) {
+    auto mix = static_cast<std::uint64_t>(::getpid()) ^
+               static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (auto& byte : bytes) {
+      byte ^= static_cast<unsigned char>(mix);
+      mix >>= 8;
+    }
+  }
+  static constexpr char k_digits[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char byte : bytes) {
+    text += k_digits[byte >> 4];
+    text += k_digits[byte & 0xf];
+  }
+  return text;
 }
 
 }  // namespace vexel::platform

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +61,11 @@ RunResult run_vexel(const RunOptions& options) {
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(127);
+    if (options.max_file_bytes) {
+      rlimit limit{*options.max_file_bytes, *options.max_file_bytes};
+      ::signal(SIGXFSZ, SIG_IGN);  // ignored dispositions survive exec
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    }
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }

@@ -18,6 +18,9 @@ struct RunOptions {
   /// VEXEL_API_BASE_URL are unset unless given here, so the user's files never leak in.
   std::map<std::string, std::optional<std::string>> env{};
   std::filesystem::path cwd{};
+  /// The largest file the child may write, in bytes: a write beyond it fails
+  /// as on a full disk (EFBIG, with SIGXFSZ ignored).
+  std::optional<std::size_t> max_file_bytes{};
 };
 
 struct RunResult {

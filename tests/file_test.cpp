@@ -1,0 +1,116 @@
+#include "platform/file.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+
+namespace vexel::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_text;
+using test::TempDir;
+
+std::vector<fs::path> entries_of(const fs::path& folder) {
+  std::vector<fs::path> entries(fs::directory_iterator(folder), {});
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// Only regular files are read, never more than the bound: nothing planted at a
+// name can hang a render or exhaust its memory.
+TEST(ReadFile, ReadsRegularFilesWithinTheirBound) {
+  TempDir dir;
+  auto small = dir.write("small", "0123456789");
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir.path() / "zero-link");
+  fs::create_symlink(small, dir.path() / "small-link");
+
+  struct Case {
+    fs::path path;
+    std::size_t max_bytes;
+    std::string expected;  // the content, or "error: " and the error text
+  };
+  const Case cases[] = {
+      {small, 10, "0123456789"},
+      {dir.path() / "small-link", 64, "0123456789"},
+      {dir.write("empty", ""), 0, ""},
+      {small, 9, "error: larger than 9 bytes"},
+      {dir.path() / "fifo", 64, "error: not a regular file"},
+      {"/dev/zero", 1 << 20, "error: not a regular file"},
+      {dir.path() / "zero-link", 1 << 20, "error: not a regular file"},
+      {dir.path(), 64, "error: not a regular file"},
+  };
+  for (const auto& c : cases) {
+    auto content = read_file(c.path, c.max_bytes);
+    EXPECT_EQ(content ? *content : "error: " + content.error(), c.expected) << c.path;
+  }
+  auto missing = read_file(dir.path() / "missing", 64);
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().find("No such file"), std::string::npos) << missing.error();
+}
+
+TEST(ReplaceFile, ReplacesTheContentAndKeepsThePermissions) {
+  TempDir dir;
+  auto path = dir.write("settings.json", "old content, longer than the new");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(replace_file(path, "new", LinkAtPath::follow, Durability::sync));
+  EXPECT_EQ(read_text(path), "new");
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  auto fresh = dir.path() / "fresh";
+  ASSERT_TRUE(replace_file(fresh, "made"));
+  EXPECT_EQ(read_text(fresh), "made");
+  EXPECT_EQ(entries_of(dir.path()), (std::vector<fs::path>{fresh, path}));
+}
+
+TEST(ReplaceFile, LinksAreReplacedOrFollowedAsAsked) {
+  TempDir dir;
+  auto target = dir.write("target", "target content");
+  auto link = dir.path() / "link";
+  fs::create_symlink(target, link);
+
+  // A cache never writes through a link planted at its name.
+  ASSERT_TRUE(replace_file(link, "cache", LinkAtPath::replace));
+  EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_EQ(read_text(link), "cache");
+  EXPECT_EQ(read_text(target), "target content");
+
+  // The user's own linked file keeps its link; the target changes.
+  fs::remove(link);
+  fs::create_symlink(target, link);
+  ASSERT_TRUE(replace_file(link, "settings", LinkAtPath::follow));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read_text(target), "settings");
+}
+
+TEST(ReplaceFile, AFailureLeavesTheOldContentAndNoTemporaryFile) {
+  TempDir dir;
+  auto path = dir.write("file", "old");
+  // A folder in the way of the rename: the temporary file is written, the rename fails.
+  auto folder = dir.path() / "folder";
+  fs::create_directories(folder / "inside");
+  EXPECT_FALSE(replace_file(folder, "new"));
+  EXPECT_EQ(entries_of(dir.path()), (std::vector<fs::path>{path, folder}));
+
+  // No folder to hold the temporary file.
+  auto result = replace_file(dir.path() / "missing/file", "new");
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().find("No such file"), std::string::npos) << result.error();
+  EXPECT_EQ(read_text(path), "old");
+}
+
+TEST(RandomNamePart, IsSixteenHexDigitsAndDiffersEachTime) {
+  std::string first = random_name_part(), second = random_name_part();
+  EXPECT_EQ(first.size(), 16u);
+  EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(first, second);
+}
+
+}  // namespace
+}  // namespace vexel::platform
