@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file.hpp"
+#include "platform/path.hpp"
 #include "unicode.hpp"
 
 namespace vexel {
@@ -24,7 +25,7 @@ std::optional<CacheBase> cache_base(std::string_view transcript_path) {
   // Components as a path library sees them: no empty pieces from repeated or
   // trailing separators, no "." except a leading one.
   std::vector<std::filesystem::path> parts;
-  for (const auto& part : std::filesystem::path(transcript_path)) {
+  for (const auto& part : platform::path_from_utf8(transcript_path)) {
     if (part.empty() || (part == "." && !parts.empty())) continue;
     parts.push_back(part);
   }
@@ -34,7 +35,7 @@ std::optional<CacheBase> cache_base(std::string_view transcript_path) {
 
   std::filesystem::path parent;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) parent /= parts[i];
-  std::string stem = name.stem().string();
+  std::string stem = platform::path_to_utf8(name.stem());
   if (!is_valid_utf8(stem)) return std::nullopt;
   return CacheBase{parent / "vexel", std::move(stem)};
 }
@@ -48,7 +49,7 @@ std::optional<std::filesystem::path> transcript_cache_file(std::string_view tran
   if (!last || last->first != transcript_path) last.emplace(std::string(transcript_path), cache_base(transcript_path));
   const std::optional<CacheBase>& base = last->second;
   if (!base) return std::nullopt;
-  return base->folder / (base->stem + std::string(suffix));
+  return base->folder / platform::path_from_utf8(base->stem + std::string(suffix));
 }
 
 void write_cache_file(const std::filesystem::path& file, std::string_view content) {

@@ -1,5 +1,7 @@
 #include "cli.hpp"
 
+#include "platform/path.hpp"
+
 namespace vexel {
 namespace {
 
@@ -69,7 +71,7 @@ tl::expected<Cli, CliExit> parse_cli(std::span<const std::string_view> args) {
       if (arg.empty())
         return tl::unexpected(
             usage_error("a value is required for '--config <PATH>' but none was supplied", cli.command));
-      cli.config = std::filesystem::path(std::string(arg));
+      cli.config = platform::path_from_utf8(arg);
       continue;
     }
     if (arg.starts_with("-") && arg != "-")

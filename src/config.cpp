@@ -5,6 +5,7 @@
 #include "config_toml.hpp"
 #include "log.hpp"
 #include "platform/file.hpp"
+#include "platform/path.hpp"
 #include "unicode.hpp"
 
 namespace vexel {
@@ -15,7 +16,7 @@ constexpr std::string_view k_target = "vexel::config";
 tl::expected<std::string, std::string> read_config_text(const std::filesystem::path& path) {
   auto text = platform::read_file(path, k_max_config_bytes);
   if (text && !is_valid_utf8(*text)) text = tl::unexpected(std::string("stream did not contain valid UTF-8"));
-  if (!text) return tl::unexpected("cannot read config file " + path.string() + ": " + text.error());
+  if (!text) return tl::unexpected("cannot read config file " + platform::path_to_utf8(path) + ": " + text.error());
   return text;
 }
 
@@ -23,9 +24,9 @@ tl::expected<toml::table, std::string> parse_toml(const std::string& text, const
   toml::parse_result result = toml::parse(text);
   if (!result) {
     const auto& error = result.error();
-    return tl::unexpected("malformed TOML in " + path.string() + ": " + std::string(error.description()) + " at line " +
-                          std::to_string(error.source().begin.line) + ", column " +
-                          std::to_string(error.source().begin.column));
+    return tl::unexpected("malformed TOML in " + platform::path_to_utf8(path) + ": " +
+                          std::string(error.description()) + " at line " + std::to_string(error.source().begin.line) +
+                          ", column " + std::to_string(error.source().begin.column));
   }
   return std::move(result).table();
 }
@@ -44,7 +45,7 @@ tl::expected<VexelConfig, std::string> convert_config(const toml::table& table, 
       error = config_type_error(*vexel, "vexel", "a table");
     }
   }
-  if (error) return tl::unexpected("malformed TOML in " + path.string() + ": " + *error);
+  if (error) return tl::unexpected("malformed TOML in " + platform::path_to_utf8(path) + ": " + *error);
   return config;
 }
 
@@ -56,7 +57,7 @@ tl::expected<VexelConfig, std::string> load_starship_config(const std::filesyste
   auto table = parse_toml(*text, path);
   if (!table) return tl::unexpected(table.error());
   auto config = convert_config(*table, true, path);
-  if (config) log::debug(k_target, "loaded config from " + path.string());
+  if (config) log::debug(k_target, "loaded config from " + platform::path_to_utf8(path));
   return config;
 }
 
@@ -69,7 +70,8 @@ tl::expected<VexelConfig, std::string> load_dedicated_config(const std::filesyst
   log::debug(k_target, wrapped ? "loading vexel.toml with [vexel] section via wrapper"
                                : "loading vexel.toml in legacy wrapper-free format");
   auto config = convert_config(*table, wrapped, path);
-  if (config) log::debug(k_target, "loaded config from " + path.string() + (wrapped ? " (via wrapper)" : ""));
+  if (config)
+    log::debug(k_target, "loaded config from " + platform::path_to_utf8(path) + (wrapped ? " (via wrapper)" : ""));
   return config;
 }
 

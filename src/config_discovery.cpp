@@ -2,6 +2,7 @@
 #include "log.hpp"
 #include "platform/env.hpp"
 #include "platform/file.hpp"
+#include "platform/path.hpp"
 
 namespace vexel {
 namespace {
@@ -28,11 +29,11 @@ DiscoveredConfig load_found(const std::filesystem::path& path, Kind kind, std::s
 std::string ConfigSource::display() const {
   switch (kind) {
     case Kind::dedicated:
-      return path->string() + " (vexel.toml)";
+      return platform::path_to_utf8(*path) + " (vexel.toml)";
     case Kind::default_config:
       return "(default — no config file found)";
     default:
-      return path->string();
+      return platform::path_to_utf8(*path);
   }
 }
 
@@ -46,7 +47,7 @@ bool is_dedicated_config_path(const std::filesystem::path& path) {
 std::optional<std::filesystem::path> resolve_home_dir() {
   for (const char* name : {"CLAUDE_HOME", "HOME", "USERPROFILE"}) {
     auto value = platform::env_var(name);
-    if (value && !value->empty()) return std::filesystem::path(*value);
+    if (value && !value->empty()) return platform::path_from_utf8(*value);
   }
   return std::nullopt;
 }
@@ -58,7 +59,8 @@ DiscoveredConfig discover_config(const std::optional<std::filesystem::path>& exp
     auto config = dedicated ? load_dedicated_config(*explicit_path) : load_starship_config(*explicit_path);
     ConfigSource source{dedicated ? Kind::dedicated : Kind::explicit_path, *explicit_path};
     if (!config) {
-      log::warn(k_target, "vexel: failed to load config from " + explicit_path->string() + ": " + config.error());
+      log::warn(k_target,
+                "vexel: failed to load config from " + platform::path_to_utf8(*explicit_path) + ": " + config.error());
       return {VexelConfig{}, source};
     }
     return {std::move(*config), source};
@@ -67,7 +69,7 @@ DiscoveredConfig discover_config(const std::optional<std::filesystem::path>& exp
   if (current_dir) {
     // The directory itself, then each ancestor; a relative path ends with the
     // empty path, whose candidates are the bare file names.
-    std::filesystem::path dir(*current_dir);
+    std::filesystem::path dir = platform::path_from_utf8(*current_dir);
     for (;;) {
       if (auto candidate = dir / "vexel.toml"; entry_exists(candidate))
         return load_found(candidate, Kind::dedicated, "vexel: failed to load dedicated config: ");

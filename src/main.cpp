@@ -8,6 +8,9 @@
 #include "context.hpp"
 #include "explain.hpp"
 #include "log.hpp"
+#include "platform/arguments.hpp"
+#include "platform/path.hpp"
+#include "platform/terminal.hpp"
 #include "renderer.hpp"
 #include "unicode.hpp"
 #include "uninstall.hpp"
@@ -33,7 +36,7 @@ int render(const vexel::Cli& cli) {
   }
 
   vexel::VexelConfig config;
-  if (cli.config && vexel::is_valid_utf8(cli.config->string())) {
+  if (cli.config && vexel::is_valid_utf8(vexel::platform::path_to_utf8(*cli.config))) {
     auto loaded = vexel::is_dedicated_config_path(*cli.config) ? vexel::load_dedicated_config(*cli.config)
                                                                : vexel::load_starship_config(*cli.config);
     if (!loaded) {
@@ -57,9 +60,11 @@ int render(const vexel::Cli& cli) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vexel::platform::prepare_standard_streams();
   vexel::log::init();
 
-  std::vector<std::string_view> args(argv + 1, argv + argc);
+  std::vector<std::string> arguments = vexel::platform::command_line_arguments(argc, argv);
+  std::vector<std::string_view> args(arguments.begin(), arguments.end());
   auto cli = vexel::parse_cli(args);
   if (!cli) {
     write(stdout, cli.error().out);

@@ -6,6 +6,7 @@
 #include "cache.hpp"
 #include "log.hpp"
 #include "platform/file.hpp"
+#include "platform/path.hpp"
 #include "platform/process.hpp"
 #include "unicode.hpp"
 
@@ -17,11 +18,11 @@ constexpr auto k_cache_lifetime = std::chrono::seconds(5);
 
 // The module name as it may appear in a file name. A platform whose path
 // separators include other characters (Windows: "\") replaces them here too,
-// so a cache file never leaves the "vexel" folder.
+// so a cache file never leaves the "vexel" folder ("$a\..\..\x" is a token).
 std::string cache_file_name_part(std::string_view name) {
   std::string out(name);
   for (char& c : out) {
-    if (c == '/' || c == ' ') c = '_';
+    if (platform::is_path_separator(c) || c == ' ') c = '_';
   }
   return out;
 }
@@ -115,10 +116,11 @@ std::optional<std::string> render_passthrough(std::string_view name, const Conte
   // An argument cannot carry a NUL, so no program can be asked for such a name.
   if (name.find('\0') != std::string_view::npos) return std::nullopt;
 
-  auto result = platform::run_process({.program = "starship",
-                                       .args = {"module", std::string(name)},
-                                       .cwd = cwd ? std::optional<std::filesystem::path>(*cwd) : std::nullopt,
-                                       .env = passthrough_env(context)});
+  auto result = platform::run_process(
+      {.program = "starship",
+       .args = {"module", std::string(name)},
+       .cwd = cwd ? std::optional<std::filesystem::path>(platform::path_from_utf8(*cwd)) : std::nullopt,
+       .env = passthrough_env(context)});
   // Not installed (or not startable) is an ordinary set-up: the token is just empty.
   if (!result) return std::nullopt;
   if (result->exit_status != 0) {

@@ -7,6 +7,7 @@
 #include "log.hpp"
 #include "platform/env.hpp"
 #include "platform/file.hpp"
+#include "platform/path.hpp"
 #include "unicode.hpp"
 
 namespace vexel {
@@ -95,7 +96,7 @@ std::optional<std::filesystem::path> sample_session_path() {
   std::optional<std::string> home = platform::env_var("HOME");
   // An empty HOME would put the file below whatever folder the command runs in.
   if (!home || home->empty()) return std::nullopt;
-  return std::filesystem::path(*home) / ".config/vexel/sample-context.json";
+  return platform::path_from_utf8(*home) / ".config/vexel/sample-context.json";
 }
 
 SampleSession sample_session() {
@@ -108,7 +109,8 @@ SampleSession sample_session() {
         return sample;
       }
     } else if (create_user_copy(*path)) {
-      sample.note = "Created sample context at " + path->string() + ". Edit it to test different threshold scenarios.";
+      sample.note = "Created sample context at " + platform::path_to_utf8(*path) +
+                    ". Edit it to test different threshold scenarios.";
     }
   }
   sample.context = parse_built_in();

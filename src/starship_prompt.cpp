@@ -11,6 +11,7 @@
 #include "passthrough.hpp"
 #include "platform/env.hpp"
 #include "platform/file.hpp"
+#include "platform/path.hpp"
 #include "platform/process.hpp"
 
 namespace vexel {
@@ -44,12 +45,12 @@ std::optional<std::filesystem::path> user_starship_config() {
     // and the home folder's file is not the one the user picked either.
     auto named = platform::env_var("STARSHIP_CONFIG");
     if (!named) return std::nullopt;
-    return std::filesystem::path(*named);
+    return platform::path_from_utf8(*named);
   }
   // An empty HOME names no folder; it must not turn into the working directory.
   auto home = platform::env_var("HOME");
   if (!home || home->empty()) return std::nullopt;
-  return std::filesystem::path(*home) / ".config" / "starship.toml";
+  return platform::path_from_utf8(*home) / ".config" / "starship.toml";
 }
 
 // The user's configuration with the `line_break` and `character` modules
@@ -120,14 +121,15 @@ std::optional<std::string> render_starship_prompt(const Context& context, const 
   std::optional<std::string> cwd = passthrough_cwd(context);
   if (!cwd) log::warn(k_target, "starship_prompt: no CWD available — subprocess inherits vexel's cwd");
 
-  platform::ProcessSpec child{.program = "starship",
-                              .args = {"prompt", "--status", "0", "--terminal-width", std::to_string(terminal_width())},
-                              .cwd = cwd ? std::optional<std::filesystem::path>(*cwd) : std::nullopt,
-                              .env = passthrough_env(context)};
+  platform::ProcessSpec child{
+      .program = "starship",
+      .args = {"prompt", "--status", "0", "--terminal-width", std::to_string(terminal_width())},
+      .cwd = cwd ? std::optional<std::filesystem::path>(platform::path_from_utf8(*cwd)) : std::nullopt,
+      .env = passthrough_env(context)};
   child.env.emplace_back("STARSHIP_SHELL", "unknown");
   std::optional<std::filesystem::path> temp_config = write_temp_config();
   // Unwritten, the child reads the user's own configuration unchanged.
-  if (temp_config) child.env.emplace_back("STARSHIP_CONFIG", temp_config->string());
+  if (temp_config) child.env.emplace_back("STARSHIP_CONFIG", platform::path_to_utf8(*temp_config));
 
   tl::expected<platform::ProcessResult, std::string> result;
   {

@@ -117,6 +117,51 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+std::string utf8_from_utf16(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t unit = text[i];
+    bool high = unit >= 0xD800 && unit <= 0xDBFF;
+    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      append_utf8(out, unit);  // a lone surrogate too, as its own three bytes
+    }
+  }
+  return out;
+}
+
+std::u16string utf16_from_utf8(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  std::size_t pos = 0, maximal = 0;
+  while (pos < text.size()) {
+    std::size_t len = sequence_length(text, pos, maximal);
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    // A lone surrogate as utf8_from_utf16 writes it: ED A0..BF 80..BF.
+    bool surrogate = len == 0 && byte(pos) == 0xED && pos + 2 < text.size() && byte(pos + 1) >= 0xA0 &&
+                     byte(pos + 1) <= 0xBF && (byte(pos + 2) & 0xC0) == 0x80;
+    if (surrogate) len = 3;
+    if (len == 0) {
+      for (std::size_t end = pos + maximal; pos < end; ++pos) out += static_cast<char16_t>(0xDC00 + byte(pos));
+      continue;
+    }
+    std::size_t next = pos;
+    char32_t cp =
+        surrogate ? ((byte(pos + 1) & 0x3F) << 6 | (byte(pos + 2) & 0x3F) | 0xD000) : next_code_point(text, next);
+    if (cp >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(cp);
+    }
+    pos += len;
+  }
+  return out;
+}
+
 bool is_unicode_whitespace(char32_t cp) {
   switch (cp) {
     case 0x09:

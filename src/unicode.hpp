@@ -20,6 +20,18 @@ char32_t next_code_point(std::string_view text, std::size_t& pos);
 /// Appends the UTF-8 encoding of `cp`.
 void append_utf8(std::string& out, char32_t cp);
 
+/// UTF-16 text, the form Windows hands out, as UTF-8. A lone surrogate (UTF-16
+/// that is not Unicode) is encoded like a code point of its own (the form
+/// called WTF-8): `is_valid_utf8` rejects the result, as it rejects every text
+/// that is not Unicode, and `utf16_from_utf8` gives the original back.
+std::string utf8_from_utf16(std::u16string_view text);
+
+/// UTF-8 text, the form above included, as UTF-16. Every other byte that is
+/// not part of well-formed UTF-8 becomes the lone surrogate U+DC80 + its value
+/// (Python's "surrogateescape"): text that is not Unicode never turns into
+/// Unicode on the way, and `utf8_from_utf16` gives text that is not UTF-8 back.
+std::u16string utf16_from_utf8(std::string_view text);
+
 /// Unicode White_Space property.
 bool is_unicode_whitespace(char32_t cp);
 

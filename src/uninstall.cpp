@@ -14,6 +14,7 @@
 #include "log.hpp"
 #include "platform/env.hpp"
 #include "platform/file.hpp"
+#include "platform/path.hpp"
 #include "unicode.hpp"
 
 namespace vexel {
@@ -39,7 +40,7 @@ std::vector<fs::path> executable_candidates(const fs::path& home) {
   // An empty value would turn the candidate into a path relative to wherever
   // the command happens to run.
   if (local_app_data && !local_app_data->empty()) {
-    candidates.push_back(fs::path(*local_app_data) / "Programs" / "vexel" / k_executable_name);
+    candidates.push_back(platform::path_from_utf8(*local_app_data) / "Programs" / "vexel" / k_executable_name);
   } else {
     log::warn(k_target, "LOCALAPPDATA env var not set; skipping %LOCALAPPDATA%\\Programs\\vexel\\vexel.exe candidate");
   }
@@ -59,13 +60,14 @@ void remove_executables(const fs::path& home, const ReportLine& report) {
     if (std::find(tried.begin(), tried.end(), candidate.native()) != tried.end()) continue;
     tried.push_back(candidate.native());
 
-    const std::string shown = candidate.string();
+    const std::string shown = platform::path_to_utf8(candidate);
     if (!platform::file_info(candidate)) {
       report("Binary not found at " + shown + " — skipping.");
       continue;
     }
-    // A link is unlinked, never its target.
-    if (auto removed = platform::remove_file(candidate); removed) {
+    // A link is unlinked, never its target. The program being removed is
+    // usually the one running this command.
+    if (auto removed = platform::remove_program(candidate); removed) {
       report("Removed: " + shown);
     } else {
       report("Could not remove " + shown + ": " + removed.error());
@@ -109,7 +111,7 @@ OrderedJson without_status_line(const OrderedJson& settings) {
 
 void remove_status_line(const fs::path& home, const ReportLine& report) {
   const fs::path path = home / ".claude/settings.json";
-  const std::string shown = path.string();
+  const std::string shown = platform::path_to_utf8(path);
   if (!platform::file_info(path)) {
     report("settings.json not found at " + shown + " — skipping.");
     return;
@@ -150,18 +152,16 @@ void remove_status_line(const fs::path& home, const ReportLine& report) {
 }
 
 // Deletes `project`/vexel when it is a folder. Nothing outside the projects
-// folder may be deleted, so a project entry that is a symbolic link is passed
-// over (its "vexel" would lie wherever the link points). A "vexel" that is
-// itself a link to a folder is removed as a link: std::filesystem::remove_all
-// never follows symbolic links, neither the one it is given nor any it meets
-// inside the tree, on every platform.
+// folder may be deleted, so a project entry that is a link (on Windows a
+// junction too) is passed over: its "vexel" would lie wherever the link
+// points. A "vexel" that is itself a link to a folder is removed as a link,
+// and the walk never follows one inside the tree.
 bool remove_cache_folder(const fs::path& project) {
-  std::error_code error;
-  if (fs::symlink_status(project, error).type() != fs::file_type::directory) return false;
+  if (!platform::is_plain_folder(project)) return false;
   const fs::path cache = project / "vexel";
+  std::error_code error;
   if (!fs::is_directory(fs::status(cache, error))) return false;
-  fs::remove_all(cache, error);
-  return !error;
+  return platform::remove_tree(cache).has_value();
 }
 
 void remove_cache_folders(const fs::path& home, const ReportLine& report) {

@@ -29,6 +29,26 @@ TEST(Utf8, LossyDecodingReplacesEachMaximalBadSubpart) {
   EXPECT_EQ(utf8_lossy("\x80\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD");  // two stray continuation bytes
 }
 
+TEST(Utf16, ConvertsBothWaysAndKeepsLoneSurrogates) {
+  EXPECT_EQ(utf8_from_utf16(u"\u00E9\u65E5"), "\xC3\xA9\xE6\x97\xA5");  // é日
+  EXPECT_EQ(utf8_from_utf16(u"\U0001F4A4"), "\xF0\x9F\x92\xA4");        // a surrogate pair
+  EXPECT_EQ(utf16_from_utf8("\xE6\x97\xA5\xF0\x9F\x92\xA4"), u"\u65E5\U0001F4A4");
+  // Bytes that are not UTF-8 stay text that is not Unicode.
+  EXPECT_EQ(utf16_from_utf8("a\xFF"
+                            "b\xE2\x96"),
+            (std::u16string{u'a', u'\xDCFF', u'b', u'\xDCE2', u'\xDC96'}));
+  EXPECT_FALSE(is_valid_utf8(utf8_from_utf16(utf16_from_utf8("\xFF"))));
+
+  // Text that is not Unicode survives the trip and never passes for UTF-8.
+  const std::u16string lone[] = {u"x\xD800", std::u16string(1, u'\xDC00') + u"y", {u'\xDC00', u'\xD800'}};
+  for (const auto& text : lone) {
+    std::string utf8 = utf8_from_utf16(text);
+    EXPECT_FALSE(is_valid_utf8(utf8));
+    EXPECT_EQ(utf16_from_utf8(utf8), text);
+  }
+  EXPECT_EQ(utf8_from_utf16(u"\xD800"), "\xED\xA0\x80");
+}
+
 TEST(UnicodeWhitespace, CoversTheWholeWhiteSpaceProperty) {
   for (char32_t cp : {0x09u, 0x0Au, 0x0Bu, 0x0Cu, 0x0Du, 0x20u, 0x85u, 0xA0u, 0x1680u, 0x2000u, 0x200Au, 0x2028u,
                       0x2029u, 0x202Fu, 0x205Fu, 0x3000u})

@@ -55,9 +55,28 @@ tl::expected<void, std::string> replace_file(const std::filesystem::path& path, 
 /// its target, and a folder is refused. The error text on failure.
 tl::expected<void, std::string> remove_file(const std::filesystem::path& path);
 
+/// Deletes the program file `path` as `remove_file` does, also while it runs,
+/// this very program included. Windows refuses to delete the file of a
+/// running program but lets it be renamed: it is moved out of the way, into
+/// the temporary folder (beside itself when that is on another volume), and
+/// deleted there where Windows allows it. Success means `path` no longer
+/// names the program; the error text otherwise.
+tl::expected<void, std::string> remove_program(const std::filesystem::path& path);
+
+/// True when `path` itself is a folder, not a link to one (on Windows neither
+/// a symbolic link nor a junction).
+bool is_plain_folder(const std::filesystem::path& path);
+
+/// Deletes `path` and, when it is a folder, everything in it. A link met
+/// anywhere, `path` included, is removed itself and never followed (on
+/// Windows every reparse point that leads elsewhere: symbolic links and
+/// junctions). The walk goes on past a failure; the error text of the first.
+tl::expected<void, std::string> remove_tree(const std::filesystem::path& path);
+
 /// Creates `path`, which must not exist yet (not even as a link), readable by
-/// the owner only, and writes `content`; the error text on failure. For files
-/// in shared folders, where an existing entry may belong to someone else.
+/// the owner only (on Windows: an access list naming the user alone), and
+/// writes `content`; the error text on failure. For files in shared folders,
+/// where an existing entry may belong to someone else.
 tl::expected<void, std::string> create_new_file(const std::filesystem::path& path, std::string_view content);
 
 /// Sixteen hexadecimal digits from the operating system's random source, for

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <system_error>
 
 #include "platform/file.hpp"
 
@@ -160,6 +161,25 @@ tl::expected<void, std::string> create_new_file(const std::filesystem::path& pat
 
 tl::expected<void, std::string> remove_file(const std::filesystem::path& path) {
   if (::unlink(path.c_str()) != 0) return tl::unexpected(os_error(errno));
+  return {};
+}
+
+tl::expected<void, std::string> remove_program(const std::filesystem::path& path) {
+  // A running program's file can be unlinked like any other.
+  return remove_file(path);
+}
+
+bool is_plain_folder(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+tl::expected<void, std::string> remove_tree(const std::filesystem::path& path) {
+  // remove_all never follows a symbolic link, neither the one it is given nor
+  // any it meets inside the tree.
+  std::error_code error;
+  std::filesystem::remove_all(path, error);
+  if (error) return tl::unexpected(error.message() + " (os error " + std::to_string(error.value()) + ")");
   return {};
 }
 

@@ -1,0 +1,65 @@
+#include "platform/clock_win32.hpp"
+
+#include <atomic>
+#include <chrono>
+
+#include "platform/clock.hpp"
+#include "platform/win32_util.hpp"
+
+namespace vexel::platform {
+namespace {
+
+// FILETIME counts 100-nanosecond intervals since 1601-01-01.
+constexpr std::int64_t k_ticks_per_second = 10'000'000;
+constexpr std::int64_t k_seconds_1601_to_1970 = 11'644'473'600;
+// Beyond this SYSTEMTIME has no year (30827).
+constexpr std::int64_t k_last_second = 910'692'730'085;
+
+constexpr std::int64_t k_no_override = INT64_MIN;
+std::atomic<std::int64_t> g_offset_override{k_no_override};
+
+std::optional<SYSTEMTIME> utc_parts(std::int64_t epoch_seconds) {
+  if (epoch_seconds < -k_seconds_1601_to_1970 || epoch_seconds > k_last_second) return std::nullopt;
+  auto ticks = static_cast<std::uint64_t>(epoch_seconds + k_seconds_1601_to_1970) * k_ticks_per_second;
+  FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  SYSTEMTIME parts{};
+  if (!::FileTimeToSystemTime(&time, &parts)) return std::nullopt;
+  return parts;
+}
+
+}  // namespace
+
+std::int64_t wall_clock_seconds() {
+  auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<std::int64_t>(std::chrono::floor<std::chrono::seconds>(since_epoch).count());
+}
+
+std::uint64_t now_epoch_seconds() {
+  std::int64_t seconds = wall_clock_seconds();
+  return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
+}
+
+std::optional<LocalTime> to_local_time(std::int64_t epoch_seconds) {
+  std::optional<SYSTEMTIME> local;
+  if (std::int64_t offset = g_offset_override.load(); offset != k_no_override) {
+    if (epoch_seconds > INT64_MAX - offset || epoch_seconds < INT64_MIN - offset) return std::nullopt;
+    local = utc_parts(epoch_seconds + offset);
+  } else if (std::optional<SYSTEMTIME> utc = utc_parts(epoch_seconds)) {
+    // The Windows time zone with its rules for that year, as the clock in the
+    // task bar shows it. TZ is a variable of Unix tools (Git's shell sets it),
+    // which the C runtime would read in a form of its own.
+    TIME_ZONE_INFORMATION zone{};
+    SYSTEMTIME converted{};
+    bool known = ::GetTimeZoneInformationForYear(utc->wYear, nullptr, &zone) ||
+                 ::GetTimeZoneInformation(&zone) != TIME_ZONE_ID_INVALID;
+    if (known && ::SystemTimeToTzSpecificLocalTime(&zone, &*utc, &converted)) local = converted;
+  }
+  if (!local) return std::nullopt;
+  return LocalTime{local->wYear, local->wMonth, local->wDay, local->wDayOfWeek, local->wHour, local->wMinute};
+}
+
+void set_local_zone_offset(std::optional<std::int32_t> east_seconds) {
+  g_offset_override = east_seconds ? *east_seconds : k_no_override;
+}
+
+}  // namespace vexel::platform
