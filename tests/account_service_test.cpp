@@ -5,6 +5,7 @@
 #include "modules/account_profile.hpp"
 #include "modules/usage_cache.hpp"
 #include "platform/clock.hpp"
+#include "support/fixtures.hpp"
 #include "support/https_server.hpp"
 #include "support/run_vexel.hpp"
 #include "support/temp_dir.hpp"
@@ -47,7 +48,7 @@ class AccountServiceRender : public ::testing::Test {
     env.emplace("SSL_CERT_FILE", m_server.cert_file().string());
     env.emplace("NO_COLOR", "1");
     return test::run_vexel({.args = {"--config", (m_dir.path() / "vexel.toml").string()},
-                            .stdin_text = R"({"transcript_path":")" + m_transcript + R"("})",
+                            .stdin_text = R"({"transcript_path":)" + test::json_string(m_transcript) + "}",
                             .env = std::move(env)});
   }
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/os.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vexel {
@@ -28,7 +29,7 @@ TEST(TranscriptCacheFile, SitsInTheVexelFolderBesideTheTranscript) {
     auto file = transcript_cache_file(c.transcript, "-x");
     ASSERT_EQ(file.has_value(), c.file.has_value()) << c.transcript;
     if (file) {
-      EXPECT_EQ(file->string(), *c.file) << c.transcript;
+      EXPECT_EQ(*file, std::filesystem::path(*c.file)) << c.transcript;  // as paths: Windows joins with "\\"
     }
   }
 }
@@ -47,7 +48,7 @@ TEST(TranscriptCacheFile, EachRequestGetsItsOwnTranscriptAndSuffix) {
   };
   for (const auto& r : requests) {
     auto file = transcript_cache_file(r.transcript, r.suffix);
-    EXPECT_EQ(file ? file->string() : "none", r.file) << r.transcript << r.suffix;
+    EXPECT_EQ(file ? file->generic_string() : "none", r.file) << r.transcript << r.suffix;
   }
 }
 
@@ -69,7 +70,7 @@ TEST(WriteCacheFile, NeverWritesThroughALinkAtItsName) {
   auto victim = dir.write("victim", "precious");
   auto file = dir.path() / "proj/vexel/t-x";
   std::filesystem::create_directories(file.parent_path());
-  std::filesystem::create_symlink(victim, file);
+  if (!test::make_symlink(victim, file)) GTEST_SKIP() << test::k_no_symlinks;
   write_cache_file(file, "cache");
   EXPECT_EQ(test::read_text(victim), "precious");
   EXPECT_FALSE(std::filesystem::is_symlink(file));

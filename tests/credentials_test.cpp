@@ -43,6 +43,9 @@ TEST_F(CredentialsTest, ReadsTheTokenOfAWellFormedFile) {
 // Something that exists but is no regular file (a FIFO would block a plain
 // read forever) is "not found".
 TEST_F(CredentialsTest, AFifoIsNotFoundAndDoesNotBlock) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFOs";
+#else
   std::filesystem::create_directories(m_home.path() / ".claude");
   auto path = m_home.path() / ".claude/.credentials.json";
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
@@ -50,6 +53,7 @@ TEST_F(CredentialsTest, AFifoIsNotFoundAndDoesNotBlock) {
   ASSERT_FALSE(token);
   EXPECT_EQ(token.error(),
             "Claude Code credentials not found at " + path.string() + " — authenticate in Claude Code first");
+#endif
 }
 
 TEST_F(CredentialsTest, AFileWithoutAUsableTokenIsMalformed) {
@@ -76,7 +80,7 @@ TEST_F(CredentialsTest, AFileWithoutAUsableTokenIsMalformed) {
 
 TEST_F(CredentialsTest, AnUnreadableFileIsNotFound) {
   std::string expected = "Claude Code credentials not found at " +
-                         (m_home.path() / ".claude/.credentials.json").string() +
+                         (m_home.path() / ".claude" / ".credentials.json").string() +
                          " — authenticate in Claude Code first";
   EXPECT_EQ(read_access_token().error(), expected);  // missing
 

@@ -73,7 +73,7 @@ TEST_F(Explain, LaysOutTheHeaderRowsAndColumns) {
   EXPECT_EQ(row_of(r, "vexel.context_window.used_tokens").substr(64, 13), "6%(10k/200k) ");
   EXPECT_EQ(row_of(r, "vexel.version").substr(64, 6), "1.8.0 ");
   EXPECT_NE(row_of(r, "vexel.session_id").find(" a1b2c3d4-e5f6-7890-abcd-ef123… (default)"), std::string::npos);
-  EXPECT_NE(row_of(r, "vexel.transcript_path").find(" /tmp/"), std::string::npos);
+  EXPECT_NE(row_of(r, "vexel.transcript_path").find(" " + home.path().string().substr(0, 5)), std::string::npos);
   EXPECT_EQ(row_of(r, "vexel.context_window.exceeds_200k").rfind("⚠ ", 0), 0u);
   // A name longer than its column pushes the rest along rather than being cut.
   EXPECT_EQ(

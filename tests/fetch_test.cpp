@@ -5,6 +5,7 @@
 #include <future>
 
 #include "log.hpp"
+#include "support/fixtures.hpp"
 #include "support/run_vexel.hpp"
 #include "support/temp_dir.hpp"
 
@@ -68,6 +69,10 @@ TEST(FetchWithDeadline, AWorkerThatEndsWithoutAResultIsATimeOutAtOnce) {
 // A render whose fetch is still running at the deadline: the worker is left
 // behind and the process ends under it.
 TEST(FetchWithDeadline, TheProcessEndsCleanlyUnderAnAbandonedWorker) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a curl that outlives its own limit; Windows makes the request in-process and ends it at "
+                  "that limit (http_win32_test.cpp ends a render under a request that never returns)";
+#endif
   test::TempDir dir;
   dir.write("home/.claude/.credentials.json", R"({"claudeAiOauth":{"accessToken":"tok"}})");
   dir.write("vexel.toml", "lines = [\"[up](bold) $vexel.usage_limits\"]\n");
@@ -77,7 +82,7 @@ TEST(FetchWithDeadline, TheProcessEndsCleanlyUnderAnAbandonedWorker) {
 
   auto result = test::run_vexel({
       .args = {"--config", (dir.path() / "vexel.toml").string()},
-      .stdin_text = R"({"transcript_path":")" + (dir.path() / "proj/t.jsonl").string() + R"("})",
+      .stdin_text = R"({"transcript_path":)" + test::json_string((dir.path() / "proj/t.jsonl").string()) + "}",
       .env = {{"CLAUDE_HOME", (dir.path() / "home").string()},
               {"VEXEL_LOG", "warn"},
               {"NO_COLOR", "1"},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/os.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vexel::platform {
@@ -27,32 +28,36 @@ std::vector<fs::path> entries_of(const fs::path& folder) {
 TEST(ReadFile, ReadsRegularFilesWithinTheirBound) {
   TempDir dir;
   auto small = dir.write("small", "0123456789");
-  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
-  fs::create_symlink("/dev/zero", dir.path() / "zero-link");
-  fs::create_symlink(small, dir.path() / "small-link");
 
   struct Case {
     fs::path path;
     std::size_t max_bytes;
     std::string expected;  // the content, or "error: " and the error text
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {small, 10, "0123456789"},
-      {dir.path() / "small-link", 64, "0123456789"},
       {dir.write("empty", ""), 0, ""},
       {small, 9, "error: larger than 9 bytes"},
-      {dir.path() / "fifo", 64, "error: not a regular file"},
-      {"/dev/zero", 1 << 20, "error: not a regular file"},
-      {dir.path() / "zero-link", 1 << 20, "error: not a regular file"},
       {dir.path(), 64, "error: not a regular file"},
   };
+#ifdef _WIN32
+  cases.push_back({"NUL", 64, "error: not a regular file"});
+#else
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir.path() / "zero-link");
+  fs::create_symlink(small, dir.path() / "small-link");
+  cases.push_back({dir.path() / "small-link", 64, "0123456789"});
+  cases.push_back({dir.path() / "fifo", 64, "error: not a regular file"});
+  cases.push_back({"/dev/zero", 1 << 20, "error: not a regular file"});
+  cases.push_back({dir.path() / "zero-link", 1 << 20, "error: not a regular file"});
+#endif
   for (const auto& c : cases) {
     auto content = read_file(c.path, c.max_bytes);
     EXPECT_EQ(content ? *content : "error: " + content.error(), c.expected) << c.path;
   }
   auto missing = read_file(dir.path() / "missing", 64);
   ASSERT_FALSE(missing);
-  EXPECT_NE(missing.error().find("No such file"), std::string::npos) << missing.error();
+  EXPECT_TRUE(test::says_no_such_file(missing.error())) << missing.error();
 }
 
 TEST(ReplaceFile, ReplacesTheContentAndKeepsThePermissions) {
@@ -61,7 +66,9 @@ TEST(ReplaceFile, ReplacesTheContentAndKeepsThePermissions) {
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
   ASSERT_TRUE(replace_file(path, "new", LinkAtPath::follow, Durability::sync));
   EXPECT_EQ(read_text(path), "new");
+#ifndef _WIN32  // Windows keeps access lists, not modes: file_win32_test.cpp
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+#endif
 
   auto fresh = dir.path() / "fresh";
   ASSERT_TRUE(replace_file(fresh, "made"));
@@ -73,7 +80,7 @@ TEST(ReplaceFile, LinksAreReplacedOrFollowedAsAsked) {
   TempDir dir;
   auto target = dir.write("target", "target content");
   auto link = dir.path() / "link";
-  fs::create_symlink(target, link);
+  if (!test::make_symlink(target, link)) GTEST_SKIP() << test::k_no_symlinks;
 
   // A cache never writes through a link planted at its name.
   ASSERT_TRUE(replace_file(link, "cache", LinkAtPath::replace));
@@ -101,7 +108,7 @@ TEST(ReplaceFile, AFailureLeavesTheOldContentAndNoTemporaryFile) {
   // No folder to hold the temporary file.
   auto result = replace_file(dir.path() / "missing/file", "new");
   ASSERT_FALSE(result);
-  EXPECT_NE(result.error().find("No such file"), std::string::npos) << result.error();
+  EXPECT_TRUE(test::says_no_such_file(result.error())) << result.error();
   EXPECT_EQ(read_text(path), "old");
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "support/fixtures.hpp"
 #include "support/run_vexel.hpp"
 #include "support/temp_dir.hpp"
 
@@ -26,8 +27,8 @@ class VexelProcess : public ::testing::Test {
   }
 
   std::string session() const {
-    return R"({"workspace": {"current_dir": ")" + project.path().string() +
-           R"("}, "model": {"display_name": "Sonnet"}})";
+    return R"({"workspace": {"current_dir": )" + test::json_string(project.path().string()) +
+           R"(}, "model": {"display_name": "Sonnet"}})";
   }
 };
 
@@ -188,7 +189,7 @@ width = 4
 format = "[$value]($style)"
 style = "green"
 )toml");
-  std::string context = R"({"workspace": {"current_dir": ")" + project.path().string() + R"("},
+  std::string context = R"({"workspace": {"current_dir": )" + test::json_string(project.path().string()) + R"(},
       "model": {"id": "claude-sonnet-4-6", "display_name": "Sonnet"},
       "cost": {"total_cost_usd": 2.5}, "context_window": {"used_percentage": 60.0}})";
   RunResult result = run({.stdin_text = context});

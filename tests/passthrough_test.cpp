@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "log.hpp"
+#include "support/file_times.hpp"
+#include "support/fixtures.hpp"
 #include "support/run_vexel.hpp"
 #include "support/scoped_env.hpp"
 #include "support/stand_in_starship.hpp"
@@ -14,9 +16,7 @@ namespace {
 using std::chrono::seconds;
 using std::chrono::system_clock;
 
-void set_modified(const std::filesystem::path& file, system_clock::time_point when) {
-  std::filesystem::last_write_time(file, std::chrono::file_clock::from_sys(when));
-}
+using test::set_modified;
 
 // A session in a project folder, with the transcript in that folder, and a
 // stand-in starship first on PATH.
@@ -153,7 +153,11 @@ TEST(PassthroughCachePath, KeepsTheFileInsideTheVexelFolder) {
       {"git_branch", "/p/proj/abc.jsonl", "/p/proj/vexel/abc-starship-git_branch"},
       {"a/b c", "/p/abc.jsonl", "/p/vexel/abc-starship-a_b_c"},
       {"../../etc", "/p/abc.jsonl", "/p/vexel/abc-starship-.._.._etc"},
+#ifdef _WIN32
+      {"a\\b\tc", "/p/abc.jsonl", "/p/vexel/abc-starship-a_b\tc"},  // a separator there too
+#else
       {"a\\b\tc", "/p/abc.jsonl", "/p/vexel/abc-starship-a\\b\tc"},
+#endif
       {"__starship_prompt__", "/p/t.x.jsonl", "/p/vexel/t.x-starship-__starship_prompt__"},
       {"m", "", std::nullopt},
       {"m", "/p/..", std::nullopt},
@@ -163,7 +167,7 @@ TEST(PassthroughCachePath, KeepsTheFileInsideTheVexelFolder) {
     auto file = passthrough_cache_path(c.name, c.transcript);
     ASSERT_EQ(file.has_value(), c.file.has_value()) << c.name << " " << c.transcript;
     if (file) {
-      EXPECT_EQ(file->string(), *c.file);
+      EXPECT_EQ(*file, std::filesystem::path(*c.file));  // as paths: Windows joins with "\\"
     }
   }
 }
@@ -238,7 +242,7 @@ TEST_F(Passthrough, CachesWhatItShowsAndNeverAnEmptyAnswer) {
   starship.set_output("\n\n");
   EXPECT_EQ(render_passthrough("git_branch", session()), std::nullopt);
   EXPECT_EQ(test::read_text(stale), "old");
-  EXPECT_EQ(std::filesystem::last_write_time(stale), std::chrono::file_clock::from_sys(old_time));
+  EXPECT_EQ(test::modified(stale), old_time);
   EXPECT_TRUE(capture.events().empty());
 }
 
@@ -288,8 +292,8 @@ class PassthroughProcess : public Passthrough {
   test::RunResult run(std::map<std::string, std::optional<std::string>> env = {}) {
     env.emplace("PATH", starship.path_with_starship());
     env.emplace("HOME", project.path().string());
-    std::string input = R"({"workspace": {"current_dir": ")" + project.path().string() + R"("}, "transcript_path": ")" +
-                        transcript + R"("})";
+    std::string input = R"({"workspace": {"current_dir": )" + test::json_string(project.path().string()) +
+                        R"(}, "transcript_path": )" + test::json_string(transcript) + "}";
     return test::run_vexel({.stdin_text = input, .env = env});
   }
 };

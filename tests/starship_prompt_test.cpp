@@ -3,6 +3,7 @@
 #include "log.hpp"
 #include "passthrough.hpp"
 #include "platform/process.hpp"
+#include "support/os.hpp"
 #include "support/scoped_env.hpp"
 #include "support/stand_in_starship.hpp"
 #include "support/temp_dir.hpp"
@@ -18,6 +19,7 @@ class StarshipPrompt : public ::testing::Test {
   test::ScopedEnv path{"PATH", starship.path_with_starship()};
   test::TempDir tmp;
   test::ScopedEnv tmpdir{"TMPDIR", tmp.path().string()};
+  test::ScopedEnv tmp_windows{"TMP", tmp.path().string()};  // Windows' first choice
   test::TempDir home;
   test::ScopedEnv home_env{"HOME", home.path().string()};
   test::ScopedEnv starship_config{"STARSHIP_CONFIG", std::nullopt};
@@ -177,7 +179,7 @@ TEST_F(StarshipPrompt, NeverWritesThroughAnEntryPlantedAtTheTemporaryName) {
   std::string next = last.substr(0, counter_at) + std::to_string(std::stoull(last.substr(counter_at)) + 1) + ".toml";
 
   auto victim = home.write("victim", "untouched");
-  std::filesystem::create_symlink(victim, next);
+  if (!test::make_symlink(victim, next)) GTEST_SKIP() << test::k_no_symlinks;
   EXPECT_EQ(render_starship_prompt(no_cache, {}), "prompt");
   EXPECT_EQ(starship.env()["STARSHIP_CONFIG"], next);
   EXPECT_EQ(starship.config(), k_only_disabled);
@@ -189,6 +191,7 @@ TEST_F(StarshipPrompt, UnwritableTemporaryFileLeavesTheUsersConfiguration) {
   auto user = home.write("custom.toml", "format = 'mine'\n");
   test::ScopedEnv named("STARSHIP_CONFIG", user.string());
   test::ScopedEnv missing_tmp("TMPDIR", (tmp.path() / "missing").string());
+  test::ScopedEnv missing_tmp_windows("TMP", (tmp.path() / "missing").string());
   Context no_cache = session();
   no_cache.transcript_path.reset();
   EXPECT_EQ(render_starship_prompt(no_cache, {}), "prompt");

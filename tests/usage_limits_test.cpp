@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 #include "log.hpp"
-#include "support/scoped_env.hpp"
+#include "support/local_zone.hpp"
 
 namespace vexel {
 namespace {
@@ -13,15 +11,8 @@ namespace {
 // 2025-01-31T14:00:00Z, a Friday.
 constexpr std::uint64_t k_now = 1738332000;
 
-// Local time comes from TZ; each test names its own zone.
-class LocalZone {
- public:
-  explicit LocalZone(const char* zone) : m_tz("TZ", zone) { ::tzset(); }
-  ~LocalZone() { ::tzset(); }
-
- private:
-  test::ScopedEnv m_tz;
-};
+// Each test names its own local zone.
+using test::LocalZone;
 
 std::string window(double pct, std::optional<std::uint64_t> reset, std::string_view format,
                    std::uint64_t seconds = 18000) {

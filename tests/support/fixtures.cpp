@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "log.hpp"
 #include "support/temp_dir.hpp"
 
@@ -12,6 +14,8 @@ Context session(std::string_view json) {
   EXPECT_TRUE(parsed) << (parsed ? "" : parsed.error()) << "\n" << json;
   return parsed.value_or(Context{});
 }
+
+std::string json_string(std::string_view text) { return nlohmann::json(text).dump(); }
 
 VexelConfig config(std::string_view toml) {
   log::Capture loading;  // keeps the loader's own events out of the test's capture

@@ -1,7 +1,10 @@
 #pragma once
 
+#ifndef _WIN32
 #include <sys/types.h>
+#endif
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -20,7 +23,8 @@ struct ReceivedRequest {
 };
 
 /// A real HTTPS server on 127.0.0.1 with a self-signed certificate made for
-/// the test; clients trust it through `cert_file()` (SSL_CERT_FILE).
+/// the test; clients trust it through `cert_file()` (SSL_CERT_FILE). Each
+/// connection serves one request.
 class HttpsServer {
  public:
   HttpsServer();
@@ -28,7 +32,8 @@ class HttpsServer {
   HttpsServer& operator=(const HttpsServer&) = delete;
   ~HttpsServer();
 
-  /// "https://127.0.0.1:<port>"
+  /// "https://127.0.0.1:<port>"; on Windows "https://localhost:<port>" (Wine
+  /// matches no IP address entry of a certificate).
   std::string base_url() const;
   std::filesystem::path cert_file() const { return m_dir.path() / "cert.pem"; }
 
@@ -42,7 +47,11 @@ class HttpsServer {
   void write_responses() const;
 
   TempDir m_dir;
+#ifdef _WIN32
+  std::uintptr_t m_control = ~std::uintptr_t{0};  // the connection that keeps the server running
+#else
   pid_t m_pid = -1;
+#endif
   int m_port = 0;
   std::vector<std::pair<std::string, std::string>> m_responses;  // path, JSON answer
 };

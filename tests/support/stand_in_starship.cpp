@@ -2,6 +2,12 @@
 
 #include <cstdlib>
 
+#include "platform/path.hpp"
+#include "support/scoped_env.hpp"
+#ifdef _WIN32
+#include "support/windows.hpp"
+#endif
+
 namespace vexel::test {
 namespace {
 
@@ -14,6 +20,16 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 }  // namespace
 
+#ifdef _WIN32
+// Windows runs no script as a program: a copy of the test helper plays starship.
+StandInStarship::StandInStarship() {
+  std::filesystem::create_directories(m_dir.path() / "bin");
+  std::filesystem::create_directories(m_dir.path() / "record");
+  std::filesystem::copy_file(test_helper(), m_dir.path() / "bin" / "starship.exe");
+  set_output("");
+  set_status(0);
+}
+#else
 StandInStarship::StandInStarship() {
   const std::string script = R"sh(#!/bin/sh
 r="$(dirname "$0")/../record"
@@ -30,10 +46,15 @@ exit "$(cat "$r/status")"
   set_output("");
   set_status(0);
 }
+#endif
 
 std::string StandInStarship::path_with_starship() const {
-  const char* path = std::getenv("PATH");
-  return (m_dir.path() / "bin").string() + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+#ifdef _WIN32
+  constexpr char k_separator = ';';
+#else
+  constexpr char k_separator = ':';
+#endif
+  return platform::path_to_utf8(m_dir.path() / "bin") + k_separator + get_env("PATH").value_or("/usr/bin:/bin");
 }
 
 void StandInStarship::set_output(std::string_view bytes) const { m_dir.write("record/output", bytes); }

@@ -1,16 +1,24 @@
 #include "support/temp_dir.hpp"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/file.hpp"
+
 namespace vexel::test {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vexel-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  m_path = std::filesystem::canonical(pattern);
+  // A name nobody can guess, created exclusively and private, on every platform.
+  for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+    std::filesystem::path candidate =
+        std::filesystem::temp_directory_path() / ("vexel-test-" + platform::random_name_part());
+    std::error_code error;
+    if (!std::filesystem::create_directory(candidate, error)) continue;
+    std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, error);
+    m_path = std::filesystem::canonical(candidate);
+  }
+  if (m_path.empty()) throw std::runtime_error("cannot create a temporary folder");
 }
 
 TempDir::~TempDir() {

@@ -1,0 +1,43 @@
+#pragma once
+
+// What differs between the systems the tests run on, in one place.
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace vexel::test {
+
+#ifdef _WIN32
+inline constexpr std::string_view k_executable_suffix = ".exe";
+#else
+inline constexpr std::string_view k_executable_suffix = "";
+#endif
+
+/// True when `error` is the system's text for a missing file or folder
+/// (Windows words it differently from Wine; the code is the same).
+inline bool says_no_such_file(std::string_view error) {
+#ifdef _WIN32
+  return error.find("(os error 2)") != std::string_view::npos || error.find("(os error 3)") != std::string_view::npos;
+#else
+  return error.find("No such file") != std::string_view::npos;
+#endif
+}
+
+/// Why a test that needs symbolic links is skipped where `make_symlink` fails.
+inline constexpr std::string_view k_no_symlinks =
+    "this system makes no symbolic links here (Wine makes none; Windows only in developer mode or as administrator)";
+
+/// Makes `link` a symbolic link to `target` (a folder link when `folder`);
+/// false where the system will not.
+inline bool make_symlink(const std::filesystem::path& target, const std::filesystem::path& link, bool folder = false) {
+  std::error_code error;
+  if (folder) {
+    std::filesystem::create_directory_symlink(target, link, error);
+  } else {
+    std::filesystem::create_symlink(target, link, error);
+  }
+  return !error;
+}
+
+}  // namespace vexel::test
