@@ -65,6 +65,69 @@ TEST(FetchWithDeadline, AWorkerThatEndsWithoutAResultIsATimeOutAtOnce) {
   EXPECT_EQ(capture.messages(log::Level::warn), std::vector<std::string>{"vexel.z: API fetch timed out after 3600s"});
 }
 
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// The first fetch starts the render's network time; later ones get only what
+// remains of it, and nothing once it is spent.
+TEST(NetworkBudget, LaterFetchesWaitOnlyForWhatRemains) {
+  const steady_clock::time_point start = steady_clock::time_point() + std::chrono::hours(1);
+  steady_clock::time_point now = start;
+  NetworkBudget budget(milliseconds(2000), [&] { return now; });
+  EXPECT_EQ(budget.total(), milliseconds(2000));
+  const std::pair<milliseconds, milliseconds> claims[] = {
+      {milliseconds(300), milliseconds(2000)},  // the first claim starts it, whenever it comes
+      {milliseconds(300), milliseconds(2000)}, {milliseconds(800), milliseconds(1500)},
+      {milliseconds(2299), milliseconds(1)},   {milliseconds(2300), milliseconds(0)},
+      {milliseconds(90000), milliseconds(0)},
+  };
+  for (const auto& [at, left] : claims) {
+    now = start + at;
+    EXPECT_EQ(budget.claim(), left) << at.count();
+  }
+}
+
+// A fetch that gets only the end of the budget says so when it times out; one
+// that gets nothing is never started.
+TEST(FetchWithDeadline, ASharedBudgetShortensOrSkipsLaterFetches) {
+  const steady_clock::time_point start = steady_clock::now();
+  steady_clock::time_point now = start;
+  NetworkBudget budget(milliseconds(2000), [&] { return now; });
+  log::Capture capture;
+  EXPECT_EQ(fetch_with_deadline<int>(
+                "vexel.a", "vexel::modules", [] { return Result(1); }, budget),
+            1);
+
+  now = start + milliseconds(1900);
+  auto release = std::make_shared<std::promise<void>>();
+  EXPECT_EQ(fetch_with_deadline<int>(
+                "vexel.b", "vexel::modules",
+                [gate = release->get_future().share()] {
+                  gate.wait();
+                  return Result(2);
+                },
+                budget),
+            std::nullopt);
+  release->set_value();
+
+  now = start + milliseconds(2000);
+  bool started = false;
+  EXPECT_EQ(fetch_with_deadline<int>(
+                "vexel.c", "vexel::modules",
+                [&started] {
+                  started = true;
+                  return Result(3);
+                },
+                budget),
+            std::nullopt);
+  EXPECT_FALSE(started);
+  EXPECT_EQ(capture.messages(log::Level::warn),
+            (std::vector<std::string>{
+                "vexel.b: API fetch timed out after 2s (waited the last 0.1s of this render's network time)",
+                "vexel.c: API fetch timed out after 2s (not started: an earlier fetch used up this render's network "
+                "time)"}));
+}
+
 // A render whose fetch is still running at the deadline: the worker is left
 // behind and the process ends under it.
 TEST(FetchWithDeadline, TheProcessEndsCleanlyUnderAnAbandonedWorker) {

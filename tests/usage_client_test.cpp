@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "log.hpp"
+#include "modules/fetch.hpp"
 #include "support/https_server.hpp"
 #include "support/scoped_env.hpp"
 
@@ -158,7 +159,8 @@ TEST_F(FetchUsageTest, AnUntrustedCertificateIsANetworkError) {
 TEST_F(FetchUsageTest, AServerThatNeverAnswersEndsWithinTheRequestLimit) {
   m_server.hang("/api/oauth/usage");
   log::Capture capture;
-  auto data = fetch_usage_with_timeout("tok");
+  NetworkBudget budget;
+  auto data = fetch_usage_with_timeout("tok", budget);
   EXPECT_EQ(data, std::nullopt);
   // The request's own limit ends the call with a network error before the caller's deadline would.
   auto warnings = capture.messages(log::Level::warn);
