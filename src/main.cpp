@@ -8,6 +8,7 @@
 #include "context.hpp"
 #include "explain.hpp"
 #include "log.hpp"
+#include "platform/process.hpp"
 #include "renderer.hpp"
 #include "unicode.hpp"
 #include "uninstall.hpp"
@@ -56,9 +57,9 @@ int render(const vexel::Cli& cli) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  vexel::log::init();
+namespace {
 
+int run(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   auto cli = vexel::parse_cli(args);
   if (!cli) {
@@ -81,4 +82,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   return render(*cli);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vexel::log::init();
+  int status = run(argc, argv);
+  // No child outlives the run, the request of an abandoned fetch worker included.
+  vexel::platform::end_child_processes();
+  return status;
 }

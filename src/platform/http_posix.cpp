@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/env.hpp"
 #include "platform/http.hpp"
@@ -14,6 +16,9 @@ namespace {
 // that make none.
 constexpr const char* k_curl = "curl";
 constexpr std::size_t k_status_digits = 3;
+// curl ends itself at the request's time limit and says so; only a curl that
+// does not (stuck on a name lookup, stopped) is killed, this much later.
+constexpr std::chrono::milliseconds k_kill_grace{250};
 
 bool names_a_file(const std::string& path) {
   struct stat st {};
@@ -73,9 +78,15 @@ tl::expected<HttpResponse, std::string> http_get(const HttpRequest& request) {
   child.args.push_back(request.url);
   child.stdin_data = std::move(header_lines);
   child.capture_stderr = true;
+  child.deadline = request.timeout + k_kill_grace;
+  child.max_output_bytes = request.max_body_bytes + k_status_digits;
 
   auto finished = run_process(child);
   if (!finished) return tl::unexpected("cannot run curl: " + finished.error());
+  if (finished->cutoff == Cutoff::deadline)
+    return tl::unexpected("curl killed after " + seconds_text(child.deadline) + "s without finishing");
+  if (finished->cutoff == Cutoff::output_cap)
+    return tl::unexpected("response body larger than " + std::to_string(request.max_body_bytes) + " bytes");
   if (finished->exit_status != 0)
     return tl::unexpected(describe_failure(std::move(finished->err), request, finished->exit_status));
 

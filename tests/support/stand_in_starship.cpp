@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "support/process_watch.hpp"
+
 namespace vexel::test {
 namespace {
 
@@ -23,7 +25,17 @@ env > "$r/env"
 rm -f "$r/config"
 if [ "${STARSHIP_CONFIG+set}" = set ]; then cat "$STARSHIP_CONFIG" > "$r/config" 2>/dev/null; fi
 echo run >> "$r/runs"
-if [ -f "$r/output.$2" ]; then cat "$r/output.$2"; else cat "$r/output"; fi
+echo $$ >> "$r/pids"
+output() { if [ -f "$r/output.$2" ]; then cat "$r/output.$2"; else cat "$r/output"; fi; }
+if [ -f "$r/behaviour.$2" ]; then b=$(cat "$r/behaviour.$2"); else b=$(cat "$r/behaviour" 2>/dev/null); fi
+case "$b" in
+  stop) output "$@"; kill -STOP $$ ;;
+  sleep) output "$@"; sleep 60 & echo $! >> "$r/pids"; wait ;;
+  background) output "$@"; sleep 60 & echo $! >> "$r/pids" ;;
+  endless) exec yes starship ;;
+  flood) head -c 70000 /dev/zero | tr '\0' x ;;
+  *) output "$@" ;;
+esac
 exit "$(cat "$r/status")"
 )sh";
   std::filesystem::permissions(m_dir.write("bin/starship", script), std::filesystem::perms::owner_all);
@@ -41,6 +53,13 @@ void StandInStarship::set_output(std::string_view bytes) const { m_dir.write("re
 void StandInStarship::set_output_for(std::string_view second_arg, std::string_view bytes) const {
   m_dir.write("record/output." + std::string(second_arg), bytes);
 }
+
+void StandInStarship::set_behaviour_for(std::string_view second_arg, Behaviour behaviour) const {
+  static constexpr const char* k_names[] = {"normal", "stop", "sleep", "background", "endless", "flood"};
+  m_dir.write("record/behaviour." + std::string(second_arg), k_names[static_cast<int>(behaviour)]);
+}
+
+std::vector<long> StandInStarship::pids() const { return pids_in(record("pids")); }
 
 void StandInStarship::set_status(int status) const { m_dir.write("record/status", std::to_string(status)); }
 
