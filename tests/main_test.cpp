@@ -138,6 +138,32 @@ TEST_F(VexelProcess, UsageErrorsAndHelp) {
   EXPECT_EQ(help.err, "");
 }
 
+// A reader of standard output that went away ends every path with status 1
+// and no word (SIGPIPE would end it with 141 on some paths and not others).
+TEST_F(VexelProcess, AClosedStandardOutputEndsWithStatusOneQuietly) {
+  project.write("vexel.toml", "lines = ['[a](bold red)']");
+  const std::vector<std::string> runs[] = {{}, {"--version"}, {"explain"}, {"help"}, {"uninstall"}};
+  for (const auto& args : runs) {
+    RunResult result = run({.args = args, .stdin_text = session(), .stdout_reader_gone = true});
+    EXPECT_EQ(result.status, 1) << (args.empty() ? "render" : args[0]);
+    EXPECT_EQ(result.err, "") << (args.empty() ? "render" : args[0]);
+  }
+}
+
+// Any other failed write is reported on one line, with status 1.
+TEST_F(VexelProcess, AFailedWriteToStandardOutputIsAnError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  project.write("vexel.toml", "lines = ['[a](bold red)']");
+  for (auto args : {std::vector<std::string>{}, {"--version"}}) {
+    RunResult result = run({.args = args, .stdin_text = session(), .stdout_file = "/dev/full"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(" ERROR vexel: vexel: failed to write to standard output: No space left on device\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
+}
+
 TEST_F(VexelProcess, StandardInputThatIsNeverClosedDoesNotHang) {
   RunResult complete = run({.stdin_text = session(), .keep_stdin_open = true});
   EXPECT_FALSE(complete.killed);

@@ -21,6 +21,11 @@ struct RunOptions {
   /// The largest file the child may write, in bytes: a write beyond it fails
   /// as on a full disk (EFBIG, with SIGXFSZ ignored).
   std::optional<std::size_t> max_file_bytes{};
+  /// Standard output is a pipe whose reader has gone before the child starts:
+  /// every write to it fails as for a reader that went away.
+  bool stdout_reader_gone = false;
+  /// Standard output is this file (such as /dev/full) rather than a pipe.
+  std::filesystem::path stdout_file{};
 };
 
 struct RunResult {
