@@ -180,6 +180,30 @@ TEST_F(VexelProcess, StandardInputThatIsNeverClosedDoesNotHang) {
   EXPECT_NE(nothing.err.find("empty stdin"), std::string::npos);
 }
 
+// A session document is read up to its bound and no further: a huge one, or
+// an endless device, is the session error at once, without the memory.
+TEST_F(VexelProcess, StandardInputBeyondTheSessionBoundIsRefused) {
+  project.write("vexel.toml", "lines = ['ok']");
+  const std::string frame = R"({"workspace": {"current_dir": ")" + project.path().string() + R"("}, "x": ")";
+  auto document = [&](std::size_t size) { return frame + std::string(size - frame.size() - 2, 'x') + "\"}"; };
+  RunResult at_bound = run({.stdin_text = document(4 << 20)});
+  EXPECT_EQ(at_bound.status, 0) << at_bound.err;
+  EXPECT_EQ(at_bound.out, "ok\n");
+
+  const std::string refused =
+      " ERROR vexel: vexel: failed to parse Claude Code session JSON: stdin holds more than 4194304 bytes (4 MiB), "
+      "the limit for a session document\n";
+  RunResult over = run({.stdin_text = document((4 << 20) + 1)});
+  EXPECT_EQ(over.status, 1);
+  EXPECT_EQ(over.out, "");
+  EXPECT_NE(over.err.find(refused), std::string::npos) << over.err;
+
+  RunResult zeros = run({.stdin_file = "/dev/zero"});
+  EXPECT_FALSE(zeros.killed);
+  EXPECT_EQ(zeros.status, 1);
+  EXPECT_NE(zeros.err.find(refused), std::string::npos) << zeros.err;
+}
+
 TEST_F(VexelProcess, LogFilterAndColourComeFromTheEnvironment) {
   RunResult traced = run({.stdin_text = session(), .env = {{"VEXEL_LOG", "debug"}, {"NO_COLOR", "1"}}});
   EXPECT_EQ(traced.status, 0);

@@ -64,6 +64,10 @@ RunResult run_vexel(const RunOptions& options) {
     ::dup2(in[0], 0);
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
+    if (!options.stdin_file.empty()) {
+      int file = ::open(options.stdin_file.c_str(), O_RDONLY);
+      if (file < 0 || ::dup2(file, 0) < 0) ::_exit(127);
+    }
     if (!options.stdout_file.empty()) {
       int file = ::open(options.stdout_file.c_str(), O_WRONLY);
       if (file < 0 || ::dup2(file, 1) < 0) ::_exit(127);
