@@ -153,7 +153,7 @@ TEST_F(FetchUsageTest, AnUntrustedCertificateIsANetworkError) {
   m_server.respond("/api/oauth/usage", 200, "{}");
   auto data = fetch_usage("tok");
   ASSERT_FALSE(data);
-  EXPECT_TRUE(data.error().starts_with("network error: ")) << data.error();
+  EXPECT_TRUE(data.error().starts_with("network error: curl: (60) SSL certificate problem: ")) << data.error();
 }
 
 TEST_F(FetchUsageTest, AServerThatNeverAnswersEndsWithinTheRequestLimit) {
