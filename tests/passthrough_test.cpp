@@ -1,6 +1,9 @@
 #include "passthrough.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <thread>
 
 #include "log.hpp"
 #include "support/process_watch.hpp"
@@ -395,6 +398,26 @@ TEST_F(PassthroughProcess, ChildrenThatHangOrFloodAreLeftOutAndKilled) {
   EXPECT_FALSE(std::filesystem::exists(cache_file("__starship_prompt__")));
   EXPECT_EQ(test::read_text(cache_file("directory")), "~/proj");
   EXPECT_EQ(starship.pids().size(), 5u);  // three runs, two sleepers
+  for (long pid : starship.pids()) EXPECT_TRUE(test::ends(pid)) << pid;
+}
+
+// A host that ends vexel while starship hangs (Claude Code moving on to the
+// next refresh) ends starship with it: in a group of its own it would not get
+// the signal, and nobody would be left to enforce its deadline.
+TEST_F(PassthroughProcess, AHostThatEndsVexelEndsItsChildren) {
+  project.write("vexel.toml", "lines = ['$git_branch']");
+  starship.set_behaviour_for("git_branch", Behaviour::sleep);
+  std::thread host([this] {
+    // Once the stand-in and its sleeper have both said who they are.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (starship.pids().size() < 2 && std::chrono::steady_clock::now() < guard)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(static_cast<pid_t>(starship.parent()), SIGTERM);
+  });
+  test::RunResult result = run();
+  host.join();
+  EXPECT_EQ(result.status, 128 + SIGTERM);
+  ASSERT_EQ(starship.pids().size(), 2u);
   for (long pid : starship.pids()) EXPECT_TRUE(test::ends(pid)) << pid;
 }
 

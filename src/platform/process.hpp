@@ -72,6 +72,11 @@ tl::expected<ProcessResult, std::string> run_process(const ProcessSpec& child);
 /// last child of the main thread; afterwards `run_process` starts nothing more
 /// and never returns, so no thread can start a child the sweep has missed or
 /// carry on while the process ends. Calls after the first do nothing.
+///
+/// A process ended from outside takes its children with it as well: POSIX,
+/// once a child has been started, SIGTERM, SIGINT and SIGHUP (unless ignored)
+/// kill every group still waited for before they end the process; Windows, a
+/// job object that kills its processes when its last handle closes does it.
 void end_child_processes();
 
 /// The id of this process.

@@ -32,16 +32,15 @@ constexpr milliseconds k_exit_check_interval{10};
 // before its operation returns).
 constexpr milliseconds k_reap_limit{1000};
 
-// The children being waited for, by process group, as a list of nodes on the
-// waiting threads' stacks. Plain data with constant initialisation: nothing is
-// set up at start-up, and nothing is torn down while the process ends under a
-// worker thread that still uses it.
-struct Child {
-  pid_t group;
-  Child* next;
-};
+// The process groups of the children being waited for, 0 for a free slot.
+// Plain data with constant initialisation: nothing is set up at start-up,
+// nothing is torn down while the process ends under a worker thread that
+// still uses it, and a signal handler may read it.
+constexpr std::size_t k_max_children = 64;
+std::atomic<pid_t> g_groups[k_max_children];
+// Held while a child is started and registered, and while it is forgotten:
+// end_child_processes takes it for good.
 pthread_mutex_t g_children_lock = PTHREAD_MUTEX_INITIALIZER;
-Child* g_children = nullptr;
 std::atomic<bool> g_ended{false};
 
 class ChildrenLock {
@@ -52,14 +51,50 @@ class ChildrenLock {
   ~ChildrenLock() { ::pthread_mutex_unlock(&g_children_lock); }
 };
 
-void forget(Child& child) {
-  ChildrenLock lock;
-  for (Child** link = &g_children; *link != nullptr; link = &(*link)->next) {
-    if (*link == &child) {
-      *link = child.next;
-      return;
+void kill_every_group() {
+  for (auto& group : g_groups) {
+    if (pid_t id = group.load(); id > 0) ::kill(-id, SIGKILL);
+  }
+}
+
+// A host that ends vexel with a signal ends its children too: in groups of
+// their own they would not get it, and nobody would enforce their deadline.
+extern "C" void end_children_and_die(int signal_number) {
+  kill_every_group();
+  // The handler was reset on entry (SA_RESETHAND): once it returns, the
+  // signal raised again ends the process as it would have.
+  ::raise(signal_number);
+}
+
+void end_children_on_termination_signals() {
+  static std::atomic<bool> installed{false};
+  if (installed.exchange(true)) return;
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction current {};
+    // Only where the signal would end the process: an ignored one (nohup) stays ignored.
+    if (::sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+    struct sigaction handler {};
+    handler.sa_handler = end_children_and_die;
+    handler.sa_flags = SA_RESETHAND;
+    sigemptyset(&handler.sa_mask);
+    ::sigaction(signal_number, &handler, nullptr);
+  }
+}
+
+// The slot of a child just started; called with the children lock held.
+std::optional<std::size_t> remember(pid_t group) {
+  for (std::size_t slot = 0; slot < k_max_children; ++slot) {
+    if (g_groups[slot].load() == 0) {
+      g_groups[slot].store(group);
+      return slot;
     }
   }
+  return std::nullopt;
+}
+
+void forget(std::optional<std::size_t> slot) {
+  ChildrenLock lock;
+  if (slot) g_groups[*slot].store(0);
 }
 
 void close_fd(int& fd) {
@@ -253,8 +288,9 @@ tl::expected<ProcessResult, std::string> run_process(const ProcessSpec& child) {
   std::vector<std::string> env_strings = child_environment(child.env);
   std::vector<char*> argv = pointers(argv_strings), envp = pointers(env_strings);
 
+  end_children_on_termination_signals();
   Pipe in, out, err;
-  Child registered{0, nullptr};
+  std::optional<std::size_t> slot;
   pid_t pid = 0;
   int spawned = 0;
   {
@@ -274,10 +310,9 @@ tl::expected<ProcessResult, std::string> run_process(const ProcessSpec& child) {
       }
       if (child.cwd) posix_spawn_file_actions_addchdir_np(&actions, child.cwd->c_str());
       spawned = ::posix_spawnp(&pid, child.program.c_str(), &actions, &attributes, argv.data(), envp.data());
-      if (spawned == 0) {
-        registered = {pid, g_children};
-        g_children = &registered;
-      }
+      // Beyond any real need (one child at a time, plus a request per fetch
+      // worker); were they all taken, this child would go uncounted.
+      if (spawned == 0) slot = remember(pid);
     }
   }
   posix_spawn_file_actions_destroy(&actions);
@@ -297,7 +332,7 @@ tl::expected<ProcessResult, std::string> run_process(const ProcessSpec& child) {
   // The whole group: the child when it is still running, and whatever it left behind.
   ::kill(-pid, SIGKILL);
   std::optional<int> status = reap(pid);
-  forget(registered);
+  forget(slot);
   if (!status) {
     if (result.cutoff == Cutoff::none) result.cutoff = Cutoff::deadline;
     result.exit_status = 128 + SIGKILL;
@@ -312,7 +347,7 @@ void end_child_processes() {
   // Never released: a thread that would start a child, or carry on after its
   // child was killed here, waits until the process has ended.
   ::pthread_mutex_lock(&g_children_lock);
-  for (Child* child = g_children; child != nullptr; child = child->next) ::kill(-child->group, SIGKILL);
+  kill_every_group();
 }
 
 long current_process_id() { return static_cast<long>(::getpid()); }

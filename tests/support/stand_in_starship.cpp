@@ -26,6 +26,7 @@ rm -f "$r/config"
 if [ "${STARSHIP_CONFIG+set}" = set ]; then cat "$STARSHIP_CONFIG" > "$r/config" 2>/dev/null; fi
 echo run >> "$r/runs"
 echo $$ >> "$r/pids"
+echo $PPID > "$r/parent"
 output() { if [ -f "$r/output.$2" ]; then cat "$r/output.$2"; else cat "$r/output"; fi; }
 if [ -f "$r/behaviour.$2" ]; then b=$(cat "$r/behaviour.$2"); else b=$(cat "$r/behaviour" 2>/dev/null); fi
 case "$b" in
@@ -60,6 +61,11 @@ void StandInStarship::set_behaviour_for(std::string_view second_arg, Behaviour b
 }
 
 std::vector<long> StandInStarship::pids() const { return pids_in(record("pids")); }
+
+long StandInStarship::parent() const {
+  auto pids = pids_in(record("parent"));
+  return pids.empty() ? 0 : pids[0];
+}
 
 void StandInStarship::set_status(int status) const { m_dir.write("record/status", std::to_string(status)); }
 

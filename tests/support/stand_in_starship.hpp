@@ -42,6 +42,8 @@ class StandInStarship {
   void set_behaviour_for(std::string_view second_arg, Behaviour behaviour) const;
   /// The ids of every process the runs started: each run's own, and its sleepers.
   std::vector<long> pids() const;
+  /// The id of the process that started the last run; 0 before any.
+  long parent() const;
 
   /// How many times it ran.
   int runs() const;
