@@ -329,10 +329,12 @@ tl::expected<ProcessResult, std::string> run_process(const ProcessSpec& child) {
   result.cutoff = supervise(pid, child, in.write, streams, deadline);
   for (Stream& stream : streams) close_fd(stream.fd);
 
-  // The whole group: the child when it is still running, and whatever it left behind.
+  // The whole group: the child when it is still running, and whatever it
+  // left behind. Forgotten before the child is reaped: until then its id,
+  // and so the group's, cannot pass to another process.
   ::kill(-pid, SIGKILL);
-  std::optional<int> status = reap(pid);
   forget(slot);
+  std::optional<int> status = reap(pid);
   if (!status) {
     if (result.cutoff == Cutoff::none) result.cutoff = Cutoff::deadline;
     result.exit_status = 128 + SIGKILL;
