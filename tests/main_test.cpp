@@ -142,12 +142,15 @@ TEST_F(VexelProcess, UsageErrorsAndHelp) {
 // and no word (SIGPIPE would end it with 141 on some paths and not others).
 TEST_F(VexelProcess, AClosedStandardOutputEndsWithStatusOneQuietly) {
   project.write("vexel.toml", "lines = ['[a](bold red)']");
+  auto settings = home.write(".claude/settings.json", R"({"statusLine": 1, "a": 2})");
   const std::vector<std::string> runs[] = {{}, {"--version"}, {"explain"}, {"help"}, {"uninstall"}};
   for (const auto& args : runs) {
     RunResult result = run({.args = args, .stdin_text = session(), .stdout_reader_gone = true});
     EXPECT_EQ(result.status, 1) << (args.empty() ? "render" : args[0]);
     EXPECT_EQ(result.err, "") << (args.empty() ? "render" : args[0]);
   }
+  // uninstall still took every step, though nobody read its report.
+  EXPECT_EQ(test::read_text(settings), "{\n  \"a\": 2\n}\n");
 }
 
 // Any other failed write is reported on one line, with status 1.
