@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 #include "platform/stdin.hpp"
 #include "unicode.hpp"
@@ -20,6 +21,8 @@ void strip(std::optional<Record>& record, Member member) {
 
 // Reads standard input until end of file, or until a complete document has sat
 // on a stream that stays open for the grace period, or until the overall limit.
+// Past k_max_session_bytes it stops reading: an endless or huge input (a
+// device, a runaway producer) costs a few milliseconds and megabytes.
 tl::expected<std::string, std::string> read_stdin_bounded() {
   using namespace std::chrono;
   constexpr milliseconds k_grace{50};
@@ -33,6 +36,9 @@ tl::expected<std::string, std::string> read_stdin_bounded() {
     platform::StdinChunk chunk = platform::read_stdin_chunk(completeness.complete() ? std::min(k_grace, left) : left);
     if (chunk.status == platform::StdinStatus::failed) return tl::unexpected(chunk.error);
     if (chunk.status != platform::StdinStatus::data) break;
+    if (bytes.size() + chunk.bytes.size() > k_max_session_bytes)
+      return tl::unexpected("stdin holds more than " + std::to_string(k_max_session_bytes) + " bytes (" +
+                            std::to_string(k_max_session_bytes >> 20) + " MiB), the limit for a session document");
     completeness.feed(chunk.bytes);
     bytes += chunk.bytes;
   }

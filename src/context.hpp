@@ -99,7 +99,8 @@ tl::expected<Context, std::string> parse_session(std::string_view text);
 /// Reads standard input to its end, checks it and parses it; every text field
 /// of the result is free of control characters. Waiting is bounded: a complete
 /// document on a stream that stays open is parsed after a short grace period,
-/// and a stream that stays open without one ends after a few seconds.
+/// and a stream that stays open without one ends after a few seconds. More
+/// than `k_max_session_bytes` is an error, and no more is read.
 tl::expected<Context, std::string> read_session();
 
 /// `text` without the code points U+0000-U+001F and U+007F-U+009F.

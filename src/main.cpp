@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "log.hpp"
 #include "platform/arguments.hpp"
 #include "platform/path.hpp"
+#include "platform/process.hpp"
 #include "platform/terminal.hpp"
 #include "renderer.hpp"
 #include "unicode.hpp"
@@ -17,10 +19,21 @@
 
 namespace {
 
-void write(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
+// The status of a run whose output could not be written: it did not do its job.
+constexpr int k_output_failed = 1;
+
+// Writes `text` to standard output; false when that failed, after saying why
+// unless nobody is left to read it.
+bool write_output(std::string_view text) {
+  auto written = vexel::platform::write_standard_output(text);
+  if (written) return true;
+  if (written.error() != vexel::platform::k_reader_gone)
+    vexel::log::error("vexel", "vexel: failed to write to standard output: " + written.error());
+  return false;
 }
+
+// The status of a run that ends after writing `text`.
+int finish_with(std::string_view text, int status) { return write_output(text) ? status : k_output_failed; }
 
 vexel::VexelConfig discovered_config(const vexel::Context& context) {
   std::optional<std::string> current_dir;
@@ -53,8 +66,37 @@ int render(const vexel::Cli& cli) {
     if (!output.empty()) output += '\n';
     output += line;
   }
-  if (!output.empty()) write(stdout, output + "\n");
-  return 0;
+  if (output.empty()) return 0;
+  return finish_with(output + "\n", 0);
+}
+
+// Every step of the uninstall is taken even when its report cannot be
+// written: a reader that went away must not leave it half done.
+int uninstall() {
+  bool written = true;
+  vexel::run_uninstall([&written](std::string_view line) {
+    if (written) written = write_output(std::string(line) + "\n");
+  });
+  return written ? 0 : k_output_failed;
+}
+
+int run(std::span<const std::string_view> args) {
+  auto cli = vexel::parse_cli(args);
+  if (!cli) {
+    bool written = cli.error().out.empty() || write_output(cli.error().out);
+    std::fwrite(cli.error().err.data(), 1, cli.error().err.size(), stderr);
+    std::fflush(stderr);
+    return written ? cli.error().status : k_output_failed;
+  }
+
+  if (cli->version) return finish_with("vexel " + std::string(vexel::k_version) + "\n", 0);
+  if (cli->command == vexel::CliCommand::explain) {
+    std::string report = vexel::explain_report(cli->config);
+    if (report.empty()) return 0;
+    return finish_with(report + "\n", 0);
+  }
+  if (cli->command == vexel::CliCommand::uninstall) return uninstall();
+  return render(*cli);
 }
 
 }  // namespace
@@ -65,25 +107,8 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> arguments = vexel::platform::command_line_arguments(argc, argv);
   std::vector<std::string_view> args(arguments.begin(), arguments.end());
-  auto cli = vexel::parse_cli(args);
-  if (!cli) {
-    write(stdout, cli.error().out);
-    write(stderr, cli.error().err);
-    return cli.error().status;
-  }
-
-  if (cli->version) {
-    write(stdout, "vexel " + std::string(vexel::k_version) + "\n");
-    return 0;
-  }
-  if (cli->command == vexel::CliCommand::explain) {
-    std::string report = vexel::explain_report(cli->config);
-    if (!report.empty()) write(stdout, report + "\n");
-    return 0;
-  }
-  if (cli->command == vexel::CliCommand::uninstall) {
-    vexel::run_uninstall();
-    return 0;
-  }
-  return render(*cli);
+  int status = run(args);
+  // No child outlives the run, the request of an abandoned fetch worker included.
+  vexel::platform::end_child_processes();
+  return status;
 }

@@ -49,7 +49,35 @@ std::string env_number(const std::optional<double>& value) {
   return std::string(buffer.data(), end);
 }
 
+// "2 s", "1.5 s": a deadline as shown in a warning.
+std::string seconds_text(std::chrono::milliseconds duration) {
+  std::string text = std::to_string(duration.count() / 1000);
+  if (auto fraction = duration.count() % 1000) {
+    std::string digits = std::to_string(1000 + fraction).substr(1);
+    text += "." + digits.substr(0, digits.find_last_not_of('0') + 1);
+  }
+  return text + " s";
+}
+
+// "64 KiB", or "100 bytes" for a size that is no whole number of KiB.
+std::string size_text(std::size_t bytes) {
+  if (bytes != 0 && bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
+
+std::string cutoff_detail(const platform::ProcessResult& result, const platform::ProcessSpec& spec) {
+  switch (result.cutoff) {
+    case platform::Cutoff::deadline:
+      return " (killed after " + seconds_text(spec.deadline) + " without finishing)";
+    case platform::Cutoff::output_cap:
+      return " (killed after printing more than " + size_text(spec.max_output_bytes) + ")";
+    case platform::Cutoff::none:
+      break;
+  }
+  return {};
+}
 
 std::optional<std::filesystem::path> passthrough_cache_path(std::string_view name, std::string_view transcript_path) {
   if (name.find('\0') != std::string_view::npos) return std::nullopt;
@@ -116,15 +144,20 @@ std::optional<std::string> render_passthrough(std::string_view name, const Conte
   // An argument cannot carry a NUL, so no program can be asked for such a name.
   if (name.find('\0') != std::string_view::npos) return std::nullopt;
 
-  auto result = platform::run_process(
-      {.program = "starship",
-       .args = {"module", std::string(name)},
-       .cwd = cwd ? std::optional<std::filesystem::path>(platform::path_from_utf8(*cwd)) : std::nullopt,
-       .env = passthrough_env(context)});
+  const platform::ProcessSpec child{
+      .program = "starship",
+      .args = {"module", std::string(name)},
+      .cwd = cwd ? std::optional<std::filesystem::path>(platform::path_from_utf8(*cwd)) : std::nullopt,
+      .env = passthrough_env(context),
+      .deadline = k_starship_deadline,
+      .max_output_bytes = k_max_starship_output};
+  auto result = platform::run_process(child);
   // Not installed (or not startable) is an ordinary set-up: the token is just empty.
   if (!result) return std::nullopt;
-  if (result->exit_status != 0) {
-    log::warn(k_target, "passthrough: `starship module " + std::string(name) + "` exited with non-zero status");
+  // Stuck, stopped or flooding is a failure like any other: nothing shown, nothing cached.
+  if (!result->succeeded()) {
+    log::warn(k_target, "passthrough: `starship module " + std::string(name) + "` exited with non-zero status" +
+                            cutoff_detail(*result, child));
     return std::nullopt;
   }
 

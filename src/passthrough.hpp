@@ -10,6 +10,7 @@
 
 #include "config.hpp"
 #include "context.hpp"
+#include "platform/process.hpp"
 
 /// Tokens answered by the starship program: `starship module <name>` for every
 /// non-native `$name`, `starship prompt` for `$starship_prompt`. Each answer is
@@ -18,6 +19,18 @@ namespace vexel {
 
 /// Variables set for a starship child on top of the inherited environment.
 using ChildEnv = std::vector<std::pair<std::string, std::string>>;
+
+/// How long a starship child may run before it is killed with everything it
+/// started: well above starship's own limit for one command it runs (500 ms
+/// by default), so only a starship that is stuck or stopped reaches it.
+inline constexpr std::chrono::milliseconds k_starship_deadline{2000};
+/// The most read of a starship child's output; one that prints more failed.
+inline constexpr std::size_t k_max_starship_output = 64 << 10;
+
+/// Why a child was cut short, as a detail for the warning about a failed
+/// child: " (killed after 2 s without finishing)" or " (killed after printing
+/// more than 64 KiB)"; empty for a child that ended by itself.
+std::string cutoff_detail(const platform::ProcessResult& result, const platform::ProcessSpec& spec);
 
 /// The output of `starship module <name>` for a non-native line token, from
 /// the five-second cache beside the transcript when it is fresh. Nothing when

@@ -125,7 +125,9 @@ std::optional<std::string> render_starship_prompt(const Context& context, const 
       .program = "starship",
       .args = {"prompt", "--status", "0", "--terminal-width", std::to_string(terminal_width())},
       .cwd = cwd ? std::optional<std::filesystem::path>(platform::path_from_utf8(*cwd)) : std::nullopt,
-      .env = passthrough_env(context)};
+      .env = passthrough_env(context),
+      .deadline = k_starship_deadline,
+      .max_output_bytes = k_max_starship_output};
   child.env.emplace_back("STARSHIP_SHELL", "unknown");
   std::optional<std::filesystem::path> temp_config = write_temp_config();
   // Unwritten, the child reads the user's own configuration unchanged.
@@ -137,8 +139,8 @@ std::optional<std::string> render_starship_prompt(const Context& context, const 
     result = platform::run_process(child);
   }
   if (!result) return std::nullopt;
-  if (result->exit_status != 0) {
-    log::warn(k_target, "starship prompt: subprocess exited with non-zero status");
+  if (!result->succeeded()) {
+    log::warn(k_target, "starship prompt: subprocess exited with non-zero status" + cutoff_detail(*result, child));
     return std::nullopt;
   }
 

@@ -1,7 +1,6 @@
 #include "uninstall.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -199,15 +198,6 @@ void run_uninstall(const ReportLine& report) {
   remove_executables(*home, report);
   remove_status_line(*home, report);
   remove_cache_folders(*home, report);
-}
-
-void run_uninstall() {
-  run_uninstall([](std::string_view line) {
-    std::string text(line);
-    text += '\n';
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-  });
 }
 
 }  // namespace vexel

@@ -15,7 +15,4 @@ using ReportLine = std::function<void(std::string_view line)>;
 /// next one. Nothing is deleted through a symbolic link below the projects folder.
 void run_uninstall(const ReportLine& report);
 
-/// `run_uninstall` printing each line to standard output as it is produced.
-void run_uninstall();
-
 }  // namespace vexel

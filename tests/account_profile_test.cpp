@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "cache.hpp"
 #include "log.hpp"
+#include "modules/fetch.hpp"
 #include "modules/usage_cache.hpp"
 #include "support/https_server.hpp"
 #include "support/scoped_env.hpp"
@@ -96,11 +98,47 @@ TEST_F(ProfileFlowTest, AFailedFetchFallsBackOnlyToTheSameLogin) {
   m_answer.reset();
   EXPECT_EQ(compute(), old);
   EXPECT_EQ(m_fetches, 1);
-  EXPECT_EQ(compute(), old);  // no cooldown: every render asks again
-  EXPECT_EQ(m_fetches, 2);
+  EXPECT_EQ(compute(), old);  // from the stale entry, in the cooldown
+  EXPECT_EQ(m_fetches, 1);
 
+  m_clock = k_now + 30;
   write_profile_cache(m_transcript, old, 600, fingerprint_token("another login"), k_now);
   EXPECT_EQ(compute(), std::nullopt);
+  EXPECT_EQ(m_fetches, 2);
+  EXPECT_EQ(compute(), std::nullopt);  // another login's entry is no fallback in the cooldown either
+  EXPECT_EQ(m_fetches, 2);
+}
+
+// A failed fetch leaves the endpoint alone for 30 seconds, as for usage: a
+// hung service would otherwise cost every refresh a wait.
+TEST_F(ProfileFlowTest, AFailedFetchStartsAThirtySecondCooldown) {
+  AccountProfile old{"Old", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+  write_profile_cache(m_transcript, old, 60, fingerprint_token("tok-1"), k_now - 600);
+  m_answer.reset();
+  log::Capture capture;
+  EXPECT_EQ(compute(), old);
+  EXPECT_EQ(m_fetches, 1);
+  auto marker = m_dir.path() / "proj/vexel/t-account-profile-fail";
+  EXPECT_EQ(test::read_text(marker), std::to_string(k_now + 30));
+
+  m_clock = k_now + 29;
+  EXPECT_EQ(compute(), old);
+  EXPECT_EQ(m_fetches, 1);
+  EXPECT_EQ(capture.messages(log::Level::debug),
+            std::vector<std::string>{"vexel.account: skipping OAuth (recent failure cooldown)"});
+  EXPECT_EQ(capture.events().back().target, "vexel::modules::account");
+
+  m_clock = k_now + 30;
+  m_answer = AccountProfile{"New", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+  EXPECT_EQ(compute(), m_answer);
+  EXPECT_EQ(m_fetches, 2);
+  // A fresh entry answers whatever the marker says; a damaged marker is no cooldown.
+  m_answer.reset();
+  record_cooldown(m_transcript, "-account-profile-fail", k_now + 30);
+  EXPECT_EQ(compute()->account_display_name, "New");
+  m_clock = k_now + 86400 + 30;
+  m_dir.write("proj/vexel/t-account-profile-fail", "soon");
+  EXPECT_EQ(compute()->account_display_name, "New");
   EXPECT_EQ(m_fetches, 3);
 }
 
@@ -157,7 +195,8 @@ TEST(FetchProfile, AsksTheProfileEndpoint) {
 
   server.respond("/api/oauth/profile", 403, "");
   log::Capture capture;
-  EXPECT_EQ(fetch_profile_with_timeout("tok"), std::nullopt);
+  NetworkBudget budget;
+  EXPECT_EQ(fetch_profile_with_timeout("tok", budget), std::nullopt);
   ASSERT_EQ(capture.events().size(), 1u);
   EXPECT_EQ(capture.events()[0].target, "vexel::modules");
   EXPECT_EQ(capture.events()[0].message, "vexel.account: API fetch failed: API returned 403 Forbidden");

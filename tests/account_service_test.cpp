@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "log.hpp"
 #include "modules/account_profile.hpp"
+#include "modules/fetch.hpp"
 #include "modules/usage_cache.hpp"
 #include "platform/clock.hpp"
 #include "support/fixtures.hpp"
 #include "support/https_server.hpp"
+#include "support/os.hpp"
 #include "support/run_vexel.hpp"
+#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vexel {
@@ -95,6 +99,58 @@ TEST_F(AccountServiceRender, FreshCachesAnswerWithoutAnyChildProcess) {
   EXPECT_EQ(result.out, "5h: 37% resets in ? | 7d: 13% resets in ? Acme\n");
   EXPECT_FALSE(std::filesystem::exists(m_dir.path() / "bin/curl.ran"));
   EXPECT_TRUE(m_server.requests().empty());
+}
+
+// A hung service costs one render one wait in all: the profile fetch gets only
+// what the usage fetch left of the network time, here nothing, so it is not
+// even sent. Both start their cooldown and fall back to their stale entries.
+TEST(AccountServiceBudget, AHungServiceCostsOneWaitForUsageAndProfile) {
+  test::HttpsServer server;
+  server.hang("/api/oauth/usage");
+  server.hang("/api/oauth/profile");
+  test::TempDir dir;
+  dir.write("home/.claude/.credentials.json", R"({"claudeAiOauth":{"accessToken":"tok"}})");
+  test::ScopedEnv home("CLAUDE_HOME", (dir.path() / "home").string());
+  test::ScopedEnv base("VEXEL_API_BASE_URL", server.base_url());
+  test::ScopedEnv ca("SSL_CERT_FILE", server.cert_file().string());
+  const std::string transcript = (dir.path() / "proj/t.jsonl").string();
+  constexpr std::uint64_t k_now = 1738332000;
+  AccountProfile stale;
+  stale.organization_name = "Acme";
+  write_profile_cache(transcript, stale, 60, fingerprint_token("tok"), k_now - 600);
+
+  // The usage fetch is taken to have waited the whole budget (the clock moves
+  // on by it); the profile fetch then finds nothing left.
+  const auto start = std::chrono::steady_clock::now();
+  auto now = start;
+  NetworkBudget budget(k_fetch_deadline, [&] { return now; });
+  UsageSources usage{[] { return k_now; },
+                     [&](std::string token) {
+                       auto data = fetch_usage_with_timeout(std::move(token), budget);
+                       now = start + k_fetch_deadline;
+                       return data;
+                     }};
+  ProfileSources profile{[] { return k_now; },
+                         [&](std::string token) { return fetch_profile_with_timeout(std::move(token), budget); }};
+  Context context;
+  context.transcript_path = transcript;
+  log::Capture capture;
+  EXPECT_EQ(compute_usage_limits(context, {}, usage), std::nullopt);
+  EXPECT_EQ(compute_account_profile(context, {}, profile), stale);
+
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].path, "/api/oauth/usage");
+  auto warnings = capture.messages(log::Level::warn);
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_TRUE(warnings[0].starts_with("vexel.usage_limits: API fetch failed: network error: " +
+                                      std::string(test::k_request_timed_out)))
+      << warnings[0];
+  EXPECT_EQ(warnings[1],
+            "vexel.account: API fetch timed out after 2s (not started: an earlier fetch used up this render's network "
+            "time)");
+  EXPECT_EQ(test::read_text(dir.path() / "proj/vexel/t-usage-limits-fail"), std::to_string(k_now + 30));
+  EXPECT_EQ(test::read_text(dir.path() / "proj/vexel/t-account-profile-fail"), std::to_string(k_now + 30));
 }
 
 // Everything a render leaves behind: its output, its diagnostics, every file under the home directory.

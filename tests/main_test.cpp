@@ -139,6 +139,35 @@ TEST_F(VexelProcess, UsageErrorsAndHelp) {
   EXPECT_EQ(help.err, "");
 }
 
+// A reader of standard output that went away ends every path with status 1
+// and no word (SIGPIPE would end it with 141 on some paths and not others).
+TEST_F(VexelProcess, AClosedStandardOutputEndsWithStatusOneQuietly) {
+  project.write("vexel.toml", "lines = ['[a](bold red)']");
+  auto settings = home.write(".claude/settings.json", R"({"statusLine": 1, "a": 2})");
+  const std::vector<std::string> runs[] = {{}, {"--version"}, {"explain"}, {"help"}, {"uninstall"}};
+  for (const auto& args : runs) {
+    RunResult result = run({.args = args, .stdin_text = session(), .stdout_reader_gone = true});
+    EXPECT_EQ(result.status, 1) << (args.empty() ? "render" : args[0]);
+    EXPECT_EQ(result.err, "") << (args.empty() ? "render" : args[0]);
+  }
+  // uninstall still took every step, though nobody read its report.
+  EXPECT_EQ(test::read_text(settings), "{\n  \"a\": 2\n}\n");
+}
+
+// Any other failed write is reported on one line, with status 1.
+TEST_F(VexelProcess, AFailedWriteToStandardOutputIsAnError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  project.write("vexel.toml", "lines = ['[a](bold red)']");
+  for (auto args : {std::vector<std::string>{}, {"--version"}}) {
+    RunResult result = run({.args = args, .stdin_text = session(), .stdout_file = "/dev/full"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(" ERROR vexel: vexel: failed to write to standard output: No space left on device\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
+}
+
 TEST_F(VexelProcess, StandardInputThatIsNeverClosedDoesNotHang) {
   RunResult complete = run({.stdin_text = session(), .keep_stdin_open = true});
   EXPECT_FALSE(complete.killed);
@@ -153,6 +182,31 @@ TEST_F(VexelProcess, StandardInputThatIsNeverClosedDoesNotHang) {
   EXPECT_FALSE(nothing.killed);
   EXPECT_EQ(nothing.status, 1);
   EXPECT_NE(nothing.err.find("empty stdin"), std::string::npos);
+}
+
+// A session document is read up to its bound and no further: a huge one, or
+// an endless device, is the session error at once, without the memory.
+TEST_F(VexelProcess, StandardInputBeyondTheSessionBoundIsRefused) {
+  project.write("vexel.toml", "lines = ['ok']");
+  const std::string frame =
+      R"({"workspace": {"current_dir": )" + test::json_string(project.path().string()) + R"(}, "x": ")";
+  auto document = [&](std::size_t size) { return frame + std::string(size - frame.size() - 2, 'x') + "\"}"; };
+  RunResult at_bound = run({.stdin_text = document(4 << 20)});
+  EXPECT_EQ(at_bound.status, 0) << at_bound.err;
+  EXPECT_EQ(at_bound.out, "ok\n");
+
+  const std::string refused =
+      " ERROR vexel: vexel: failed to parse Claude Code session JSON: stdin holds more than 4194304 bytes (4 MiB), "
+      "the limit for a session document\n";
+  RunResult over = run({.stdin_text = document((4 << 20) + 1)});
+  EXPECT_EQ(over.status, 1);
+  EXPECT_EQ(over.out, "");
+  EXPECT_NE(over.err.find(refused), std::string::npos) << over.err;
+
+  RunResult zeros = run({.stdin_file = "/dev/zero"});
+  EXPECT_FALSE(zeros.killed);
+  EXPECT_EQ(zeros.status, 1);
+  EXPECT_NE(zeros.err.find(refused), std::string::npos) << zeros.err;
 }
 
 TEST_F(VexelProcess, LogFilterAndColourComeFromTheEnvironment) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "log.hpp"
 #include "support/file_times.hpp"
 #include "support/fixtures.hpp"
+#include "support/process_watch.hpp"
 #include "support/run_vexel.hpp"
 #include "support/scoped_env.hpp"
 #include "support/stand_in_starship.hpp"
@@ -256,6 +259,43 @@ TEST_F(Passthrough, NonZeroExitContributesNothing) {
   EXPECT_EQ(capture.events()[0].target, "vexel::passthrough");
 }
 
+using Behaviour = test::StandInStarship::Behaviour;
+
+// A starship that is stuck, stopped or floods its output fails like one that
+// exits with an error: nothing shown, nothing cached, the warning with the
+// reason, and no process of its left running.
+TEST_F(Passthrough, AStuckOrFloodingStarshipIsKilledAndShowsNothing) {
+  starship.set_output("text");
+  const std::pair<Behaviour, std::string> cases[] = {
+      {Behaviour::stop, " (killed after 2 s without finishing)"},
+      {Behaviour::endless, " (killed after printing more than 64 KiB)"},
+      {Behaviour::flood, " (killed after printing more than 64 KiB)"},
+  };
+  for (const auto& [behaviour, detail] : cases) {
+    capture.clear();
+    starship.set_behaviour_for("git_branch", behaviour);
+    EXPECT_EQ(render_passthrough("git_branch", session()), std::nullopt) << detail;
+    EXPECT_EQ(
+        capture.messages(log::Level::warn),
+        std::vector<std::string>{"passthrough: `starship module git_branch` exited with non-zero status" + detail});
+    EXPECT_FALSE(std::filesystem::exists(cache_file("git_branch")));
+  }
+  EXPECT_EQ(starship.pids().size(), 3u);
+  for (long pid : starship.pids()) EXPECT_TRUE(test::ends(pid)) << pid;
+}
+
+// A starship that ends but leaves a process holding its output open has
+// answered: the answer is shown and cached at once, and the process is gone.
+TEST_F(Passthrough, AProcessLeftHoldingTheOutputDelaysNothing) {
+  starship.set_output("main\n");
+  starship.set_behaviour_for("git_branch", Behaviour::background);
+  EXPECT_EQ(render_passthrough("git_branch", session()), "main");
+  EXPECT_EQ(test::read_text(cache_file("git_branch")), "main");
+  EXPECT_TRUE(capture.events().empty());
+  ASSERT_EQ(starship.pids().size(), 2u);
+  for (long pid : starship.pids()) EXPECT_TRUE(test::ends(pid)) << pid;
+}
+
 TEST_F(Passthrough, WithoutACachePathStarshipRunsEveryTime) {
   starship.set_output("x");
   for (auto transcript_path : {std::optional<std::string>{}, std::optional<std::string>{""},
@@ -335,6 +375,53 @@ TEST_F(PassthroughProcess, FailingOrMissingStarshipLeavesTheRestOfTheLine) {
   EXPECT_EQ(missing.status, 0);
   EXPECT_EQ(missing.out, "a  b\n");
   EXPECT_EQ(missing.err, "");
+}
+
+// A whole render with children that misbehave: the line comes out without
+// their tokens, and no process they started is left running.
+TEST_F(PassthroughProcess, ChildrenThatHangOrFloodAreLeftOutAndKilled) {
+  project.write("vexel.toml", "lines = ['a $git_branch $directory b', '$starship_prompt']");
+  starship.set_output("x\n");
+  starship.set_output_for("directory", "~/proj\n");
+  starship.set_behaviour_for("git_branch", Behaviour::sleep);
+  starship.set_behaviour_for("directory", Behaviour::background);
+  starship.set_behaviour_for("--status", Behaviour::flood);
+  test::RunResult result = run({{"VEXEL_LOG", "warn"}, {"NO_COLOR", "1"}});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "a  ~/proj b\n");
+  EXPECT_NE(result.err.find(" WARN vexel::passthrough: passthrough: `starship module git_branch` exited with "
+                            "non-zero status (killed after 2 s without finishing)\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find(" WARN vexel::passthrough: starship prompt: subprocess exited with non-zero status "
+                            "(killed after printing more than 64 KiB)\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_FALSE(std::filesystem::exists(cache_file("git_branch")));
+  EXPECT_FALSE(std::filesystem::exists(cache_file("__starship_prompt__")));
+  EXPECT_EQ(test::read_text(cache_file("directory")), "~/proj");
+  EXPECT_EQ(starship.pids().size(), 5u);  // three runs, two sleepers
+  for (long pid : starship.pids()) EXPECT_TRUE(test::ends(pid)) << pid;
+}
+
+// A host that ends vexel while starship hangs (Claude Code moving on to the
+// next refresh) ends starship with it: in a group of its own it would not get
+// the signal, and nobody would be left to enforce its deadline.
+TEST_F(PassthroughProcess, AHostThatEndsVexelEndsItsChildren) {
+  project.write("vexel.toml", "lines = ['$git_branch']");
+  starship.set_behaviour_for("git_branch", Behaviour::sleep);
+  std::thread host([this] {
+    // Once the stand-in and its sleeper have both said who they are.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (starship.pids().size() < 2 && std::chrono::steady_clock::now() < guard)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    test::end_as_a_host_would(starship.parent());
+  });
+  test::RunResult result = run();
+  host.join();
+  EXPECT_EQ(result.status, test::k_status_ended_by_host);
+  ASSERT_EQ(starship.pids().size(), 2u);
+  for (long pid : starship.pids()) EXPECT_TRUE(test::ends(pid)) << pid;
 }
 
 }  // namespace

@@ -170,6 +170,18 @@ TEST_F(StarshipPrompt, TemporaryConfigurationIsUniqueAndRemovedWhateverHappens) 
   EXPECT_EQ(temp_configs_left(), 0);
 }
 
+// A prompt that floods its output is cut off like a module: nothing shown or
+// cached, and its temporary configuration is still removed.
+TEST_F(StarshipPrompt, AFloodingPromptShowsNothing) {
+  starship.set_behaviour_for("--status", test::StandInStarship::Behaviour::flood);
+  EXPECT_EQ(render_starship_prompt(session(), {}), std::nullopt);
+  EXPECT_EQ(capture.messages(log::Level::warn),
+            (std::vector<std::string>{
+                "starship prompt: subprocess exited with non-zero status (killed after printing more than 64 KiB)"}));
+  EXPECT_FALSE(std::filesystem::exists(project.path() / "vexel"));
+  EXPECT_EQ(temp_configs_left(), 0);
+}
+
 TEST_F(StarshipPrompt, NeverWritesThroughAnEntryPlantedAtTheTemporaryName) {
   Context no_cache = session();
   no_cache.transcript_path.reset();

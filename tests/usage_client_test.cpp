@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "log.hpp"
+#include "modules/fetch.hpp"
 #include "support/https_server.hpp"
+#include "support/os.hpp"
 #include "support/scoped_env.hpp"
 
 namespace vexel {
@@ -152,13 +154,14 @@ TEST_F(FetchUsageTest, AnUntrustedCertificateIsANetworkError) {
   m_server.respond("/api/oauth/usage", 200, "{}");
   auto data = fetch_usage("tok");
   ASSERT_FALSE(data);
-  EXPECT_TRUE(data.error().starts_with("network error: ")) << data.error();
+  EXPECT_TRUE(data.error().starts_with("network error: " + std::string(test::k_untrusted_certificate))) << data.error();
 }
 
 TEST_F(FetchUsageTest, AServerThatNeverAnswersEndsWithinTheRequestLimit) {
   m_server.hang("/api/oauth/usage");
   log::Capture capture;
-  auto data = fetch_usage_with_timeout("tok");
+  NetworkBudget budget;
+  auto data = fetch_usage_with_timeout("tok", budget);
   EXPECT_EQ(data, std::nullopt);
   // The request's own limit ends the call with a network error before the caller's deadline would.
   auto warnings = capture.messages(log::Level::warn);

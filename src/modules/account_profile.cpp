@@ -16,6 +16,7 @@ namespace vexel {
 namespace {
 
 constexpr std::string_view k_cache_suffix = "-account-profile";
+constexpr std::string_view k_marker_suffix = "-account-profile-fail";
 constexpr std::uint64_t k_default_ttl = 86400;
 
 using nlohmann::json;
@@ -63,8 +64,12 @@ tl::expected<AccountProfile, std::string> fetch_profile(const std::string& token
 }
 
 std::optional<AccountProfile> fetch_profile_with_timeout(std::string token) {
-  return fetch_with_deadline<AccountProfile>("vexel.account", "vexel::modules",
-                                             [token = std::move(token)] { return fetch_profile(token); });
+  return fetch_profile_with_timeout(std::move(token), process_network_budget());
+}
+
+std::optional<AccountProfile> fetch_profile_with_timeout(std::string token, NetworkBudget& budget) {
+  return fetch_with_deadline<AccountProfile>(
+      "vexel.account", "vexel::modules", [token = std::move(token)] { return fetch_profile(token); }, budget);
 }
 
 std::string profile_cache_envelope(const AccountProfile& profile, std::uint64_t expires_at,
@@ -133,16 +138,25 @@ std::optional<AccountProfile> compute_account_profile(const Context& context, co
   const std::string fingerprint = fingerprint_token(*token);
   if (auto fresh = read_profile_cache(transcript_path, false, fingerprint, sources.now())) return fresh;
 
+  // While the endpoint keeps failing (hung above all), every refresh would
+  // wait for it again: a failure leaves it alone for a while, as for usage.
+  if (in_cooldown(transcript_path, k_marker_suffix, sources.now())) {
+    log::debug("vexel::modules::account", "vexel.account: skipping OAuth (recent failure cooldown)");
+    return read_profile_cache(transcript_path, true, fingerprint, sources.now());
+  }
   std::uint64_t ttl = table && table->ttl ? *table->ttl : k_default_ttl;
   if (auto fetched = sources.fetch(*token)) {
     write_profile_cache(transcript_path, *fetched, ttl, fingerprint, sources.now());
     return fetched;
   }
+  record_cooldown(transcript_path, k_marker_suffix, sources.now());
   return read_profile_cache(transcript_path, true, fingerprint, sources.now());
 }
 
 std::optional<AccountProfile> get_account_profile(const Context& context, const VexelConfig& config) {
-  return compute_account_profile(context, config, {platform::now_epoch_seconds, fetch_profile_with_timeout});
+  return compute_account_profile(context, config, {platform::now_epoch_seconds, [](std::string token) {
+                                                     return fetch_profile_with_timeout(std::move(token));
+                                                   }});
 }
 
 }  // namespace vexel

@@ -31,9 +31,14 @@ tl::expected<AccountProfile, std::string> parse_profile_response(std::string_vie
 /// One GET of "/api/oauth/profile" with `token`; the profile or an error text.
 tl::expected<AccountProfile, std::string> fetch_profile(const std::string& token);
 
-/// `fetch_profile` on a worker thread that the caller waits for at most two
-/// seconds; nothing on failure or time-out, after a warning saying which.
+class NetworkBudget;
+
+/// `fetch_profile` on a worker thread that the caller waits for at most what
+/// remains of the process's two-second network budget (shared with the usage
+/// fetch); nothing on failure or time-out, after a warning saying which.
 std::optional<AccountProfile> fetch_profile_with_timeout(std::string token);
+/// The same within `budget`.
+std::optional<AccountProfile> fetch_profile_with_timeout(std::string token, NetworkBudget& budget);
 
 /// The cache file's content: compact JSON, members in their fixed order.
 std::string profile_cache_envelope(const AccountProfile& profile, std::uint64_t expires_at,
@@ -55,7 +60,9 @@ struct ProfileSources {
 };
 
 /// The profile for this session: the cache while fresh, else the endpoint,
-/// else a stale entry of the same login. Nothing without a transcript path.
+/// else a stale entry of the same login. A failed fetch starts a 30-second
+/// cooldown (a marker beside the cache) in which the endpoint is not asked and
+/// the stale entry answers. Nothing without a transcript path.
 std::optional<AccountProfile> compute_account_profile(const Context& context, const VexelConfig& config,
                                                       const ProfileSources& sources);
 

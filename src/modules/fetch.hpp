@@ -15,8 +15,34 @@
 /// Network fetches that the status line waits for only so long.
 namespace vexel {
 
-/// How long a render waits for a fetch worker, from the moment it starts.
+/// How long a render waits for the network, all its fetches together.
 inline constexpr std::chrono::milliseconds k_fetch_deadline{2000};
+
+/// The time one render may spend waiting for the network, shared by all its
+/// fetches, so a hung service costs the usage and the profile one wait, not
+/// one each. The first fetch starts it; every later one may wait only for
+/// what remains. Used from the rendering thread only.
+class NetworkBudget {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  explicit NetworkBudget(
+      std::chrono::milliseconds total = k_fetch_deadline, Clock clock = [] { return std::chrono::steady_clock::now(); })
+      : m_total(total), m_clock(std::move(clock)) {}
+
+  /// How long a fetch starting now may be waited for: all of the budget for
+  /// the first, which starts it; the rest of it for later ones; zero once
+  /// it is spent.
+  std::chrono::milliseconds claim();
+  std::chrono::milliseconds total() const { return m_total; }
+
+ private:
+  std::chrono::milliseconds m_total;
+  Clock m_clock;
+  std::optional<std::chrono::steady_clock::time_point> m_end;
+};
+
+/// The budget of this process: one process renders one status line.
+NetworkBudget& process_network_budget();
 
 /// A fetch's result, or nothing when it timed out (or ended without a result).
 template <typename T>
@@ -62,17 +88,33 @@ FetchOutcome<T> run_with_deadline(std::function<tl::expected<T, std::string>()> 
 
 /// Logs a failed fetch: "{label}: API fetch failed: {error}" at warning level.
 void log_fetch_failure(std::string_view label, std::string_view target, std::string_view error);
-/// Logs a fetch past its deadline: "{label}: API fetch timed out after {seconds}s".
-void log_fetch_timeout(std::string_view label, std::string_view target, std::chrono::milliseconds deadline);
 
-/// `run_with_deadline`, logging why there is no data under `label` and `target`.
+/// How much of the budget a fetch that timed out had been given.
+enum class FetchWait {
+  whole,      ///< all of it
+  remainder,  ///< what an earlier fetch had left: `waited`
+  none_left,  ///< nothing, so it was never started
+};
+/// Logs a fetch without a result in time: "{label}: API fetch timed out after
+/// {seconds}s", the budget's length, with a detail when the fetch had less.
+void log_fetch_timeout(std::string_view label, std::string_view target, std::chrono::milliseconds budget,
+                       FetchWait wait = FetchWait::whole, std::chrono::milliseconds waited = {});
+
+/// `run_with_deadline` within what remains of `budget`, logging why there is
+/// no data under `label` and `target`. With nothing left the fetch is not
+/// started at all.
 template <typename T>
 std::optional<T> fetch_with_deadline(std::string_view label, std::string_view target,
-                                     std::function<tl::expected<T, std::string>()> fetch,
-                                     std::chrono::milliseconds deadline = k_fetch_deadline) {
-  FetchOutcome<T> outcome = run_with_deadline<T>(std::move(fetch), deadline);
+                                     std::function<tl::expected<T, std::string>()> fetch, NetworkBudget& budget) {
+  const std::chrono::milliseconds wait = budget.claim();
+  if (wait <= std::chrono::milliseconds::zero()) {
+    log_fetch_timeout(label, target, budget.total(), FetchWait::none_left);
+    return std::nullopt;
+  }
+  FetchOutcome<T> outcome = run_with_deadline<T>(std::move(fetch), wait);
   if (!outcome) {
-    log_fetch_timeout(label, target, deadline);
+    log_fetch_timeout(label, target, budget.total(), wait < budget.total() ? FetchWait::remainder : FetchWait::whole,
+                      wait);
     return std::nullopt;
   }
   if (!*outcome) {
@@ -80,6 +122,15 @@ std::optional<T> fetch_with_deadline(std::string_view label, std::string_view ta
     return std::nullopt;
   }
   return std::move(**outcome);
+}
+
+/// The same with a budget of its own, `deadline` long.
+template <typename T>
+std::optional<T> fetch_with_deadline(std::string_view label, std::string_view target,
+                                     std::function<tl::expected<T, std::string>()> fetch,
+                                     std::chrono::milliseconds deadline = k_fetch_deadline) {
+  NetworkBudget own(deadline);
+  return fetch_with_deadline<T>(label, target, std::move(fetch), own);
 }
 
 }  // namespace vexel

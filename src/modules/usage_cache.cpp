@@ -1,6 +1,5 @@
 #include "modules/usage_cache.hpp"
 
-#include <charconv>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -11,7 +10,6 @@
 #include "platform/file.hpp"
 #include "sha256.hpp"
 #include "strict_json.hpp"
-#include "unicode.hpp"
 
 namespace vexel {
 namespace {
@@ -19,7 +17,6 @@ namespace {
 constexpr const char* k_target = "vexel::modules::usage_limits";
 constexpr std::string_view k_cache_suffix = "-usage-limits";
 constexpr std::string_view k_marker_suffix = "-usage-limits-fail";
-constexpr std::uint64_t k_cooldown_seconds = 30;
 constexpr std::uint64_t k_default_ttl = 60;
 // Stands for "no known reset": a time that is never reached.
 constexpr std::uint64_t k_never = std::numeric_limits<std::uint64_t>::max();
@@ -92,16 +89,6 @@ std::optional<UsageCacheEnvelope> parse_envelope(std::string_view text) {
   envelope.five_hour_resets_at = *five_hour_resets_at;
   envelope.seven_day_resets_at = *seven_day_resets_at;
   return envelope;
-}
-
-// An unsigned decimal integer, an optional "+" allowed.
-std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty() || !(text.front() >= '0' && text.front() <= '9')) return std::nullopt;
-  std::uint64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 // The session's own figures for the two main windows, when it has rate_limits.
@@ -231,21 +218,16 @@ void write_usage_cache(const std::string& transcript_path, const UsageLimitsData
 }
 
 void record_fetch_failure(const std::string& transcript_path, std::uint64_t now) {
-  auto file = transcript_cache_file(transcript_path, k_marker_suffix);
-  if (!file) return;
-  write_cache_file(*file, std::to_string(cache_expiry(now, k_cooldown_seconds)));
+  record_cooldown(transcript_path, k_marker_suffix, now);
 }
 
 bool in_failure_cooldown(const std::string& transcript_path, std::uint64_t now) {
-  auto file = transcript_cache_file(transcript_path, k_marker_suffix);
-  if (!file) return false;
-  auto text = platform::read_file(*file, k_max_cache_bytes);
-  if (!text || !is_valid_utf8(*text)) return false;
-  auto until = parse_unsigned(trim_unicode_whitespace(*text));
-  return until && now < *until;
+  return in_cooldown(transcript_path, k_marker_suffix, now);
 }
 
-UsageSources live_usage_sources() { return {platform::now_epoch_seconds, fetch_usage_with_timeout}; }
+UsageSources live_usage_sources() {
+  return {platform::now_epoch_seconds, [](std::string token) { return fetch_usage_with_timeout(std::move(token)); }};
+}
 
 std::optional<UsageLimitsData> compute_usage_limits(const Context& context, const VexelConfig& config,
                                                     const UsageSources& sources) {

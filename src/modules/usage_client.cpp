@@ -126,8 +126,13 @@ tl::expected<UsageLimitsData, std::string> fetch_usage(const std::string& token)
 }
 
 std::optional<UsageLimitsData> fetch_usage_with_timeout(std::string token) {
-  return fetch_with_deadline<UsageLimitsData>("vexel.usage_limits", "vexel::modules::usage_limits",
-                                              [token = std::move(token)] { return fetch_usage(token); });
+  return fetch_usage_with_timeout(std::move(token), process_network_budget());
+}
+
+std::optional<UsageLimitsData> fetch_usage_with_timeout(std::string token, NetworkBudget& budget) {
+  return fetch_with_deadline<UsageLimitsData>(
+      "vexel.usage_limits", "vexel::modules::usage_limits", [token = std::move(token)] { return fetch_usage(token); },
+      budget);
 }
 
 std::optional<std::uint64_t> parse_reset_timestamp(std::string_view text) {

@@ -44,9 +44,14 @@ tl::expected<UsageLimitsData, std::string> parse_usage_response(std::string_view
 /// "unexpected response format: …").
 tl::expected<UsageLimitsData, std::string> fetch_usage(const std::string& token);
 
-/// `fetch_usage` on a worker thread that the caller waits for at most two
-/// seconds; nothing on failure or time-out, after a warning saying which.
+class NetworkBudget;
+
+/// `fetch_usage` on a worker thread that the caller waits for at most what
+/// remains of the process's two-second network budget; nothing on failure or
+/// time-out, after a warning saying which.
 std::optional<UsageLimitsData> fetch_usage_with_timeout(std::string token);
+/// The same within `budget`.
+std::optional<UsageLimitsData> fetch_usage_with_timeout(std::string token, NetworkBudget& budget);
 
 /// Epoch seconds of a service timestamp such as 2025-01-31T14:00:00.123456+00:00
 /// (UTC only: "Z" or "+00:00", or no offset); nothing when it does not read.

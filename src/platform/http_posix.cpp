@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/env.hpp"
 #include "platform/http.hpp"
@@ -14,6 +16,9 @@ namespace {
 // that make none.
 constexpr const char* k_curl = "curl";
 constexpr std::size_t k_status_digits = 3;
+// curl ends itself at the request's time limit and says so; only a curl that
+// does not (stuck on a name lookup, stopped) is killed, this much later.
+constexpr std::chrono::milliseconds k_kill_grace{250};
 
 bool names_a_file(const std::string& path) {
   struct stat st {};
@@ -26,10 +31,25 @@ std::string seconds_text(std::chrono::milliseconds timeout) {
   return text;
 }
 
+// The line of curl's standard error that says what went wrong: its error
+// line ("curl: (60) SSL certificate problem: ..."), which some errors follow
+// with a paragraph of advice, else the last line.
+std::string error_line(std::string_view text) {
+  std::string_view last;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+    if (line.starts_with("curl: (")) return std::string(line);
+    if (!line.empty()) last = line;
+    start = end + 1;
+  }
+  return std::string(last);
+}
+
 // curl's own error line, without anything the request carried in its headers.
-std::string describe_failure(std::string text, const HttpRequest& request, int exit_status) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  if (auto last_line = text.rfind('\n'); last_line != std::string::npos) text.erase(0, last_line + 1);
+std::string describe_failure(std::string_view err, const HttpRequest& request, int exit_status) {
+  std::string text = error_line(err);
   auto redact = [&text](std::string_view secret) {
     if (secret.empty()) return;
     for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at))
@@ -73,11 +93,17 @@ tl::expected<HttpResponse, std::string> http_get(const HttpRequest& request) {
   child.args.push_back(request.url);
   child.stdin_data = std::move(header_lines);
   child.capture_stderr = true;
+  child.deadline = request.timeout + k_kill_grace;
+  child.max_output_bytes = request.max_body_bytes + k_status_digits;
 
   auto finished = run_process(child);
   if (!finished) return tl::unexpected("cannot run curl: " + finished.error());
+  if (finished->cutoff == Cutoff::deadline)
+    return tl::unexpected("curl killed after " + seconds_text(child.deadline) + "s without finishing");
+  if (finished->cutoff == Cutoff::output_cap)
+    return tl::unexpected("response body larger than " + std::to_string(request.max_body_bytes) + " bytes");
   if (finished->exit_status != 0)
-    return tl::unexpected(describe_failure(std::move(finished->err), request, finished->exit_status));
+    return tl::unexpected(describe_failure(finished->err, request, finished->exit_status));
 
   // The status code follows the body as exactly three digits.
   std::string& out = finished->out;

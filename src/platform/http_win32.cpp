@@ -17,9 +17,8 @@
 namespace vexel::platform {
 namespace {
 
-// The largest CA bundle and response body taken; real ones are a few hundred kilobytes at most.
+// The largest CA bundle read; real ones are a few hundred kilobytes.
 constexpr std::size_t k_max_bundle_bytes = 4 << 20;
-constexpr std::size_t k_max_body_bytes = 4 << 20;
 // Not in the headers of every mingw-w64: automatic proxy configuration (Windows 8.1) and TLS 1.3.
 constexpr DWORD k_access_type_automatic_proxy = 4;
 constexpr DWORD k_secure_protocol_tls1_3 = 0x00002000;
@@ -103,10 +102,9 @@ const Crypt32* crypt32() {
   return loaded;
 }
 
-// Loads what the first handshake of a process needs before the request's
-// clock starts, which is meant for the network: the TLS provider and the
-// system's root certificates (Wine reads the host's whole CA bundle into them
-// for every process, which takes it a second or more).
+// Loads what the first handshake of a process needs: the TLS provider and
+// the system's root certificates (Wine reads the host's whole CA bundle into
+// them in every process, which can take it most of a second).
 void prepare_tls() {
   static const bool prepared = [] {
     ::LoadLibraryExW(L"schannel.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -130,14 +128,32 @@ constexpr std::pair<DWORD, std::string_view> k_winhttp_messages[] = {
     {ERROR_WINHTTP_CONNECTION_ERROR, "The connection with the server was terminated abnormally"},
     {ERROR_WINHTTP_INVALID_SERVER_RESPONSE, "The server returned an invalid or unrecognized response"},
     {ERROR_WINHTTP_SECURE_FAILURE, "A security error occurred"},
+    {ERROR_WINHTTP_SECURE_CHANNEL_ERROR, "An error occurred in the secure channel support"},
     {ERROR_WINHTTP_SECURE_INVALID_CA, "The certificate authority is not trusted"},
     {ERROR_WINHTTP_SECURE_CERT_CN_INVALID, "The certificate's name does not match the server"},
     {ERROR_WINHTTP_SECURE_CERT_DATE_INVALID, "The certificate has expired or is not yet valid"},
     {ERROR_WINHTTP_SECURE_INVALID_CERT, "The certificate is invalid"},
 };
 
+bool is_security_error(DWORD code) {
+  switch (code) {
+    case ERROR_WINHTTP_SECURE_FAILURE:
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+    case ERROR_WINHTTP_SECURE_INVALID_CA:
+    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+    case ERROR_WINHTTP_SECURE_INVALID_CERT:
+    case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+    case ERROR_WINHTTP_SECURE_CERT_REV_FAILED:
+    case ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // WinHTTP's own message for one of its error codes, else the system's.
-std::string error_text(DWORD code) {
+std::string message_of(DWORD code) {
   const WinHttp* http = winhttp();
   if (http != nullptr && http->module != nullptr && code >= WINHTTP_ERROR_BASE && code <= WINHTTP_ERROR_LAST) {
     wchar_t* buffer = nullptr;
@@ -154,6 +170,14 @@ std::string error_text(DWORD code) {
     return message + " (WinHTTP error " + std::to_string(code) + ")";
   }
   return win32::error_text(code);
+}
+
+// The error text for a code: a failed handshake or certificate check says so
+// first, whatever the system's words (Windows and Wine report an unknown
+// certificate authority with different codes).
+std::string error_text(DWORD code) {
+  if (is_security_error(code)) return "TLS handshake or certificate check failed: " + message_of(code);
+  return message_of(code);
 }
 
 // The certificates of a PEM bundle, in a store of their own.
@@ -413,27 +437,24 @@ tl::expected<HttpResponse, std::string> perform(const WinHttp& http, const HttpR
   char buffer[16384];
   for (;;) {
     DWORD read = 0;
-    if (!http.read_data(handle, buffer, sizeof buffer, &read)) return failure();
+    // One byte past the bound is enough to tell that it was passed.
+    std::size_t room = request.max_body_bytes + 1 - std::min(request.max_body_bytes + 1, response.body.size());
+    if (!http.read_data(handle, buffer, static_cast<DWORD>(std::min(sizeof buffer, room)), &read)) return failure();
     if (read == 0) break;
     response.body.append(buffer, read);
-    if (response.body.size() > k_max_body_bytes)
-      return tl::unexpected("response body larger than " + std::to_string(k_max_body_bytes) + " bytes");
+    if (response.body.size() > request.max_body_bytes)
+      return tl::unexpected("response body larger than " + std::to_string(request.max_body_bytes) + " bytes");
   }
   return response;
 }
 
-}  // namespace
-
-tl::expected<HttpResponse, std::string> http_get(const HttpRequest& request) {
-  if (!request.url.starts_with("https://")) return tl::unexpected("refusing a non-https URL: " + request.url);
-  for (const auto& [name, value] : request.headers) {
-    if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
-      return tl::unexpected("header " + name + " holds a line break and cannot be sent");
-  }
+// What the request thread does: WinHTTP and the bundle first, then the request
+// in what is left of the time.
+tl::expected<HttpResponse, std::string> prepare_and_perform(const HttpRequest& request,
+                                                            const std::shared_ptr<Exchange>& exchange,
+                                                            std::chrono::steady_clock::time_point deadline) {
   const WinHttp* http = winhttp();
   if (http == nullptr) return tl::unexpected("cannot load winhttp.dll: " + win32::last_error_text());
-
-  auto exchange = std::make_shared<Exchange>();
   // The bundle is read, and found usable, before anything is sent.
   if (auto bundle_file = env_var("SSL_CERT_FILE"); bundle_file && !bundle_file->empty()) {
     auto bundle = Bundle::load(path_from_utf8(*bundle_file));
@@ -441,18 +462,33 @@ tl::expected<HttpResponse, std::string> http_get(const HttpRequest& request) {
     exchange->bundle = std::move(*bundle);
   }
   prepare_tls();
-  const auto deadline = std::chrono::steady_clock::now() + request.timeout;
-  auto limit_ms = static_cast<DWORD>(std::max<std::chrono::milliseconds::rep>(request.timeout.count(), 1));
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return tl::unexpected(error_text(ERROR_WINHTTP_TIMEOUT));
+  return perform(*http, request, exchange, static_cast<DWORD>(left.count()));
+}
 
-  // The request runs on a thread of its own, so that the wait for it can end
-  // at the deadline whatever WinHTTP is waiting for (its timeouts bound each
-  // step, and the wait for response headers only where Windows knows that
-  // option): the watchdog then closes the request handle.
+}  // namespace
+
+tl::expected<HttpResponse, std::string> http_get(const HttpRequest& request) {
+  // Everything counts against the limit, loading WinHTTP included: a request
+  // ends soon after it whatever the machine or the network does.
+  const auto deadline = std::chrono::steady_clock::now() + request.timeout;
+  if (!request.url.starts_with("https://")) return tl::unexpected("refusing a non-https URL: " + request.url);
+  for (const auto& [name, value] : request.headers) {
+    if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+      return tl::unexpected("header " + name + " holds a line break and cannot be sent");
+  }
+
+  // The request runs on a thread of its own, so that the wait for it ends at
+  // the deadline whatever WinHTTP waits for (its timeouts bound each step,
+  // the wait for response headers only where Windows knows that option): the
+  // watchdog then closes the request handle.
+  auto exchange = std::make_shared<Exchange>();
   try {
-    std::thread([http, request, exchange, limit_ms] {
-      exchange->finish(perform(*http, request, exchange, limit_ms));
+    std::thread([request, exchange, deadline] {
+      exchange->finish(prepare_and_perform(request, exchange, deadline));
       std::lock_guard lock(exchange->mutex);
-      if (exchange->request != nullptr) http->close_handle(std::exchange(exchange->request, nullptr));
+      if (exchange->request != nullptr) winhttp()->close_handle(std::exchange(exchange->request, nullptr));
     }).detach();
   } catch (const std::system_error& error) {
     return tl::unexpected(std::string("cannot start the request: ") + error.what());
@@ -461,7 +497,7 @@ tl::expected<HttpResponse, std::string> http_get(const HttpRequest& request) {
   if (!exchange->finished_changed.wait_until(lock, deadline, [&] { return exchange->finished; })) {
     exchange->finished = true;
     exchange->result = tl::unexpected(error_text(ERROR_WINHTTP_TIMEOUT));
-    if (exchange->request != nullptr) http->close_handle(std::exchange(exchange->request, nullptr));
+    if (exchange->request != nullptr) winhttp()->close_handle(std::exchange(exchange->request, nullptr));
   }
   return exchange->result;
 }

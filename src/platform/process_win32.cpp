@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <mutex>
 
 #include "platform/file.hpp"
 #include "platform/process.hpp"
@@ -13,7 +14,13 @@ namespace {
 using win32::Handle;
 using win32::wide;
 
+using Clock = std::chrono::steady_clock;
+
 constexpr DWORD k_pipe_buffer = 65536;
+// The status of a child killed at its deadline or cap: what POSIX reports for SIGKILL.
+constexpr UINT k_killed_status = 128 + 9;
+// How long a killed child is given to disappear before it is left to the system.
+constexpr std::chrono::milliseconds k_reap_limit{1000};
 std::atomic<unsigned> g_pipe_counter{0};
 
 tl::expected<ProcessResult, std::string> last_error() { return tl::unexpected(win32::last_error_text()); }
@@ -142,17 +149,21 @@ struct Stream {
   OVERLAPPED overlapped{};
   bool pending = false;
   bool open = false;
+  std::string* text = nullptr;  // where a read stream's bytes go
   char buffer[16384];
 
-  // Starts a read or a write; false when the pipe is closed at the other end.
-  bool start(bool write, std::string_view data = {}) {
+  // Starts a read of at most `room` bytes, or a write of `data`; false when
+  // the other end is gone.
+  bool start(std::size_t room, std::string_view data = {}) {
     overlapped = OVERLAPPED{};
     overlapped.hEvent = event.get();
-    BOOL done = write ? ::WriteFile(pipe, data.data(), static_cast<DWORD>(std::min<std::size_t>(data.size(), 65536)),
-                                    nullptr, &overlapped)
-                      : ::ReadFile(pipe, buffer, sizeof buffer, nullptr, &overlapped);
+    BOOL done = text == nullptr
+                    ? ::WriteFile(pipe, data.data(), static_cast<DWORD>(std::min<std::size_t>(data.size(), 65536)),
+                                  nullptr, &overlapped)
+                    : ::ReadFile(pipe, buffer, static_cast<DWORD>(std::min(sizeof buffer, room)), nullptr, &overlapped);
     // Done at once or later, the event is set when the operation completes.
     pending = done || ::GetLastError() == ERROR_IO_PENDING;
+    open = pending;
     return pending;
   }
   // The bytes the finished operation moved; nothing when the pipe broke.
@@ -162,6 +173,7 @@ struct Stream {
     if (!::GetOverlappedResult(pipe, &overlapped, &moved, TRUE)) return std::nullopt;
     return moved;
   }
+  bool completed() const { return pending && ::WaitForSingleObject(event.get(), 0) == WAIT_OBJECT_0; }
   void cancel() {
     if (!pending) return;
     ::CancelIoEx(pipe, &overlapped);
@@ -171,70 +183,94 @@ struct Stream {
   }
 };
 
-// Feeds the child's input while collecting its output, so neither side can
-// wait on the other however much each writes, until the child has exited and
-// what it wrote is read. A grandchild that still holds a pipe is not waited
-// for.
-void exchange(HANDLE process, Stream& in, std::string_view input, Stream& out, Stream& err, ProcessResult& result) {
-  Stream* reads[] = {&out, &err};
-  std::string* sinks[] = {&result.out, &result.err};
-  for (Stream* stream : reads)
-    if (stream->open) stream->open = stream->start(false);
-  in.open = !input.empty() && in.start(true, input);
+// The room left under the cap: reading stops one byte past it, which is
+// enough to tell that it was passed.
+std::size_t room_in(const Stream& stream, std::size_t max_bytes) {
+  return max_bytes + 1 - std::min(max_bytes + 1, stream.text->size());
+}
 
-  bool exited = false;
+// Takes a finished read into its text and starts the next; false when the cap was passed.
+bool take_read(Stream& stream, std::size_t max_bytes) {
+  std::optional<DWORD> moved = stream.finish();
+  if (moved) stream.text->append(stream.buffer, *moved);
+  if (stream.text->size() > max_bytes) return false;
+  stream.open = moved && stream.start(room_in(stream, max_bytes));
+  return true;
+}
+
+// Waits for the child: feeds its input, collects its output, and stops at its
+// end, its deadline or the output cap, whichever comes first. One thread
+// waits on every pipe and on the child at once.
+Cutoff supervise(HANDLE process, const ProcessSpec& spec, Stream& in, Stream (&reads)[2], Clock::time_point deadline) {
+  std::string_view input = spec.stdin_data;
+  auto close_input = [&] {
+    in.cancel();
+    if (in.pipe != nullptr) ::CloseHandle(std::exchange(in.pipe, nullptr));
+    in.open = false;
+  };
+  if (input.empty() || !in.start(0, input)) close_input();
+  for (Stream& stream : reads)
+    if (stream.pipe != nullptr) stream.start(room_in(stream, spec.max_output_bytes));
+
   for (;;) {
     std::vector<HANDLE> waits;
     std::vector<Stream*> streams;
-    for (Stream* stream : {&out, &err, &in}) {
+    for (Stream* stream : {&reads[0], &reads[1], &in}) {
       if (!stream->open) continue;
       waits.push_back(stream->event.get());
       streams.push_back(stream);
     }
-    if (waits.empty() && exited) break;
-    // After the child's exit only what is already there is taken.
-    if (!exited) waits.push_back(process);
-    DWORD signalled =
-        ::WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, exited ? 0 : INFINITE);
-    if (signalled == WAIT_TIMEOUT) {
-      // Nothing more has arrived: stop at once unless a pipe still holds bytes.
-      bool more = false;
-      for (Stream* stream : reads) {
-        DWORD available = 0;
-        if (stream->open && ::PeekNamedPipe(stream->pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0)
-          more = true;
-      }
-      if (!more) break;
-      ::WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, 100);
-      continue;
-    }
+    waits.push_back(process);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left <= std::chrono::milliseconds::zero()) return Cutoff::deadline;
+    DWORD signalled = ::WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE,
+                                               static_cast<DWORD>(left.count()));
+    if (signalled == WAIT_TIMEOUT) return Cutoff::deadline;
     std::size_t index = signalled - WAIT_OBJECT_0;
-    if (signalled == WAIT_FAILED || index >= waits.size()) break;
+    // Cannot wait any more: treat it as stuck.
+    if (signalled == WAIT_FAILED || index >= waits.size()) return Cutoff::deadline;
     if (index == streams.size()) {
-      exited = true;
-      continue;
+      // The child has ended: what it wrote is in the pipes by now. A process
+      // it left behind may add more, but is not waited for.
+      for (Stream& stream : reads) {
+        for (int round = 0; stream.completed() && round < 1024; ++round)
+          if (!take_read(stream, spec.max_output_bytes)) return Cutoff::output_cap;
+      }
+      return Cutoff::none;
     }
-    Stream* stream = streams[index];
-    std::optional<DWORD> moved = stream->finish();
-    if (stream == &in) {
+    Stream& stream = *streams[index];
+    if (&stream == &in) {
+      std::optional<DWORD> moved = in.finish();
       if (moved) input.remove_prefix(*moved);
-      stream->open = moved && !input.empty() && stream->start(true, input);
       // All written, or the child stopped reading: its input ends here.
-      if (!stream->open) ::CloseHandle(std::exchange(in.pipe, nullptr));
-    } else {
-      std::string& sink = *sinks[stream == &out ? 0 : 1];
-      if (moved) sink.append(stream->buffer, *moved);
-      stream->open = moved && stream->start(false);
+      if (!moved || input.empty() || !in.start(0, input)) close_input();
+    } else if (!take_read(stream, spec.max_output_bytes)) {
+      return Cutoff::output_cap;
     }
   }
-  for (Stream* stream : {&out, &err, &in}) stream->cancel();
 }
+
+// The jobs of the children being waited for; end_child_processes kills them.
+// Never freed: nothing is torn down while the process ends under a worker
+// thread that still uses them.
+std::mutex& children_lock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+std::vector<HANDLE>& jobs() {
+  static auto* registered = new std::vector<HANDLE>;
+  return *registered;
+}
+std::atomic<bool> g_ended{false};
 
 }  // namespace
 
 tl::expected<ProcessResult, std::string> run_process(const ProcessSpec& child) {
   std::optional<std::wstring> application = find_program(child.program);
   if (!application) return tl::unexpected(win32::error_text(ERROR_FILE_NOT_FOUND));
+  std::wstring command_line = wide(windows_command_line(child.program, child.args));
+  std::wstring environment = environment_block(child.env);
+  std::wstring cwd = child.cwd ? child.cwd->native() : std::wstring();
 
   auto in = make_pipe(false);
   if (!in) return tl::unexpected(in.error());
@@ -276,48 +312,77 @@ tl::expected<ProcessResult, std::string> run_process(const ProcessSpec& child) {
   startup.StartupInfo.hStdError = err.theirs.get();
   startup.lpAttributeList = list;
 
-  std::wstring command_line = wide(windows_command_line(child.program, child.args));
-  std::wstring environment = environment_block(child.env);
-  std::wstring cwd = child.cwd ? child.cwd->native() : std::wstring();
-  // Suspended until it is in its job, so that whatever it starts is in the job too.
-  PROCESS_INFORMATION started{};
-  if (!::CreateProcessW(application->c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                        CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT,
-                        environment.data(), child.cwd ? cwd.c_str() : nullptr, &startup.StartupInfo, &started))
-    return last_error();
-  Handle process(started.hProcess), thread(started.hThread);
-
-  // A job holds the child and everything it starts: closing the job, which
-  // Windows does when vexel exits, ends them all, so nothing it started can
-  // outlive it.
+  // A job holds the child and everything it starts, so that they can be
+  // killed together; and a job kills its processes when its last handle
+  // closes, which Windows does when vexel itself ends, however it ends.
   Handle job(::CreateJobObjectW(nullptr, nullptr));
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  if (job && (!::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits) ||
-              !::AssignProcessToJobObject(job.get(), process.get())))
-    job.reset();  // Windows 7 nests no jobs: vexel may run in one already
+  if (!job || !::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
+    return last_error();
+
+  Handle process, thread;
+  {
+    // Held from the start to the registration: end_child_processes either
+    // sees this child or runs before it is started (and then holds the lock
+    // for good, so it never is).
+    std::lock_guard lock(children_lock());
+    // Suspended until it is in its job, so that whatever it starts is in the job too.
+    PROCESS_INFORMATION started{};
+    if (!::CreateProcessW(
+            application->c_str(), command_line.data(), nullptr, nullptr, TRUE,
+            CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT,
+            environment.data(), child.cwd ? cwd.c_str() : nullptr, &startup.StartupInfo, &started))
+      return last_error();
+    process.reset(started.hProcess);
+    thread.reset(started.hThread);
+    if (!::AssignProcessToJobObject(job.get(), process.get())) {
+      std::string error = win32::last_error_text();
+      ::TerminateProcess(process.get(), k_killed_status);
+      return tl::unexpected("cannot hold the child in a job: " + error);
+    }
+    jobs().push_back(job.get());
+  }
   ::ResumeThread(thread.get());
+  const auto deadline = Clock::now() + child.deadline;
   in->theirs.reset();
   out->theirs.reset();
   err.theirs.reset();
 
-  Stream in_stream, out_stream, err_stream;
-  in_stream.pipe = in->ours.release();
-  out_stream.pipe = out->ours.get();
-  out_stream.open = true;
-  err_stream.pipe = err.ours.get();
-  err_stream.open = err.ours.get() != nullptr;
   ProcessResult result;
-  exchange(process.get(), in_stream, child.stdin_data, out_stream, err_stream, result);
-  if (in_stream.pipe != nullptr) ::CloseHandle(in_stream.pipe);
+  Stream input, reads[2];
+  input.pipe = in->ours.release();
+  reads[0].pipe = out->ours.get();
+  reads[0].text = &result.out;
+  reads[1].pipe = err.ours.get();
+  reads[1].text = &result.err;
+  result.cutoff = supervise(process.get(), child, input, reads, deadline);
+  for (Stream* stream : {&reads[0], &reads[1], &input}) stream->cancel();
+  if (input.pipe != nullptr) ::CloseHandle(input.pipe);
 
-  ::WaitForSingleObject(process.get(), INFINITE);
-  DWORD code = 0;
-  ::GetExitCodeProcess(process.get(), &code);
+  // The whole job: the child when it still runs, and whatever it left behind.
+  ::TerminateJobObject(job.get(), k_killed_status);
+  {
+    std::lock_guard lock(children_lock());
+    std::erase(jobs(), job.get());
+  }
+  DWORD code = k_killed_status;
+  if (::WaitForSingleObject(process.get(), static_cast<DWORD>(k_reap_limit.count())) != WAIT_OBJECT_0) {
+    // Not gone even now (stuck in the kernel): given up on, as a stuck child.
+    if (result.cutoff == Cutoff::none) result.cutoff = Cutoff::deadline;
+  } else {
+    ::GetExitCodeProcess(process.get(), &code);
+  }
   result.exit_status = static_cast<int>(code);
-  // The job stays open until vexel exits: what the child left running ends then.
-  (void)job.release();
   return result;
+}
+
+void end_child_processes() {
+  if (g_ended.exchange(true)) return;
+  // Never released: a thread that would start a child, or carry on after its
+  // child was killed here, waits until the process has ended.
+  children_lock().lock();
+  for (HANDLE job : jobs()) ::TerminateJobObject(job, k_killed_status);
 }
 
 long current_process_id() { return static_cast<long>(::GetCurrentProcessId()); }

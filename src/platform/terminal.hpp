@@ -6,20 +6,24 @@
 
 namespace vexel::platform {
 
-/// Sets up standard output and error before anything is written: on POSIX a
-/// closed pipe no longer kills the process (SIGPIPE is ignored; the failed
-/// write says so instead). On Windows both streams are switched to binary, so
-/// no "\r" is inserted before a line feed, and on a real console escape
-/// sequences and UTF-8 are turned on for the run (the console's own state is
-/// restored at exit); a pipe, as Claude Code gives, gets the bytes unchanged.
-void prepare_standard_streams();
-
-/// Writes `text` to standard output whole. A reader that went away (a broken
-/// pipe) ends the process with status 1 and no message; any other failure
-/// returns the operating system's error text.
-tl::expected<void, std::string> write_standard_output(std::string_view text);
-
 /// True when standard input is an interactive terminal rather than a pipe or file.
 bool stdin_is_terminal();
+
+/// Sets the standard streams up for the whole run; called first thing in
+/// main, before anything else can write. POSIX: SIGPIPE is ignored, so a
+/// reader that went away makes a write fail (`write_standard_output`) instead
+/// of killing the process, on every path alike. Windows: binary mode on the
+/// standard streams (no CR added before LF) and VT processing on a console.
+void prepare_standard_streams();
+
+/// The error text of `write_standard_output` when the reader of standard
+/// output has gone away (a broken pipe): nobody is left to tell, so the caller
+/// ends quietly.
+inline constexpr std::string_view k_reader_gone = "the reader of standard output has gone away";
+
+/// Writes all of `text` to standard output, unbuffered, retrying short and
+/// interrupted writes. On failure: `k_reader_gone` for a broken pipe, else the
+/// operating system's error text (a full disk, a closed descriptor).
+tl::expected<void, std::string> write_standard_output(std::string_view text);
 
 }  // namespace vexel::platform

@@ -80,7 +80,7 @@ tl::expected<void, std::string> write_standard_output(std::string_view text) {
     if (!::WriteFile(output, text.data(), static_cast<DWORD>(std::min<std::size_t>(text.size(), 1 << 20)), &written,
                      nullptr)) {
       DWORD error = ::GetLastError();
-      if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA) std::exit(1);
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA) return tl::unexpected(std::string(k_reader_gone));
       return tl::unexpected(win32::error_text(error));
     }
     text.remove_prefix(written);

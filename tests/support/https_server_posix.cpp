@@ -18,7 +18,9 @@ HttpsServer::HttpsServer() {
       {.program = "openssl",
        .args = {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
                 "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout",
-                (m_dir.path() / "key.pem").string(), "-out", cert_file().string()}});
+                (m_dir.path() / "key.pem").string(), "-out", cert_file().string()},
+       // A hang guard on a machine that may be busy, not a speed check.
+       .deadline = std::chrono::seconds(30)});
   if (!made || made->exit_status != 0) throw std::runtime_error("openssl could not make a certificate");
   write_responses();
 

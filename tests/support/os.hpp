@@ -14,6 +14,15 @@ inline constexpr std::string_view k_executable_suffix = ".exe";
 inline constexpr std::string_view k_executable_suffix = "";
 #endif
 
+// How the HTTPS client words two failures: curl on POSIX, WinHTTP on Windows.
+#ifdef _WIN32
+inline constexpr std::string_view k_untrusted_certificate = "TLS handshake or certificate check failed: ";
+inline constexpr std::string_view k_request_timed_out = "The operation timed out";
+#else
+inline constexpr std::string_view k_untrusted_certificate = "curl: (60) SSL certificate problem: ";
+inline constexpr std::string_view k_request_timed_out = "curl: (28) ";
+#endif
+
 /// True when `error` is the system's text for a missing file or folder
 /// (Windows words it differently from Wine; the code is the same).
 inline bool says_no_such_file(std::string_view error) {

@@ -55,11 +55,26 @@ RunResult run_vexel(const RunOptions& options) {
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  const bool capture_stdout = !options.stdout_reader_gone && options.stdout_file.empty();
+  // No reader left at all, so the child's first write meets a broken pipe.
+  if (!capture_stdout) ::close(out[0]);
+
   pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(in[0], 0);
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
+    if (!options.stdin_file.empty()) {
+      int file = ::open(options.stdin_file.c_str(), O_RDONLY);
+      if (file < 0 || ::dup2(file, 0) < 0) ::_exit(127);
+    }
+    if (!options.stdout_file.empty()) {
+      int file = ::open(options.stdout_file.c_str(), O_WRONLY);
+      if (file < 0 || ::dup2(file, 1) < 0) ::_exit(127);
+    }
+    // As a real host starts it: with SIGPIPE's default action, not the one
+    // this test process chose (ignored dispositions survive exec).
+    ::signal(SIGPIPE, SIG_DFL);
     if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(127);
     if (options.max_file_bytes) {
       rlimit limit{*options.max_file_bytes, *options.max_file_bytes};
@@ -84,8 +99,8 @@ RunResult run_vexel(const RunOptions& options) {
 
   RunResult result;
   auto deadline = std::chrono::steady_clock::now() + k_hang_guard;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  int open_streams = 2;
+  pollfd fds[2] = {{capture_stdout ? out[0] : -1, POLLIN, 0}, {err[0], POLLIN, 0}};
+  int open_streams = capture_stdout ? 2 : 1;
   while (open_streams > 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {

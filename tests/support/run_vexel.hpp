@@ -13,6 +13,8 @@ struct RunOptions {
   std::string stdin_text{};
   /// Keep the write end of stdin open after writing (a host that never closes it).
   bool keep_stdin_open = false;
+  /// Standard input is this file (such as /dev/zero) rather than `stdin_text`.
+  std::filesystem::path stdin_file{};
   /// Variables to set (a value) or unset (nothing) on top of the test's own environment.
   /// HOME, CLAUDE_HOME, USERPROFILE, VEXEL_LOG, NO_COLOR, STARSHIP_CONFIG and
   /// VEXEL_API_BASE_URL are unset unless given here, so the user's files never leak in.
@@ -21,6 +23,11 @@ struct RunOptions {
   /// The largest file the child may write, in bytes: a write beyond it fails
   /// as on a full disk (EFBIG, with SIGXFSZ ignored).
   std::optional<std::size_t> max_file_bytes{};
+  /// Standard output is a pipe whose reader has gone before the child starts:
+  /// every write to it fails as for a reader that went away.
+  bool stdout_reader_gone = false;
+  /// Standard output is this file (such as /dev/full) rather than a pipe.
+  std::filesystem::path stdout_file{};
 };
 
 struct RunResult {

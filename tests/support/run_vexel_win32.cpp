@@ -68,6 +68,18 @@ RunResult run_vexel(const RunOptions& options) {
   Handle in_read(raw[0]), in_write(raw[1]), out_read(raw[2]), out_write(raw[3]), err_read(raw[4]), err_write(raw[5]);
   for (HANDLE ours : {in_write.get(), out_read.get(), err_read.get()})
     ::SetHandleInformation(ours, HANDLE_FLAG_INHERIT, 0);
+  if (!options.stdin_file.empty()) {
+    in_read.reset(::CreateFileW(options.stdin_file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                &inheritable, OPEN_EXISTING, 0, nullptr));
+    if (!in_read) return result;
+  }
+  if (!options.stdout_file.empty()) {
+    out_write.reset(::CreateFileW(options.stdout_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inheritable, OPEN_EXISTING, 0, nullptr));
+    if (!out_write) return result;
+  }
+  // No reader left at all, so the child's first write meets a broken pipe.
+  if (options.stdout_reader_gone || !options.stdout_file.empty()) out_read.reset();
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -89,6 +101,7 @@ RunResult run_vexel(const RunOptions& options) {
   err_write.reset();
 
   std::thread out_reader(read_all, out_read.get(), &result.out), err_reader(read_all, err_read.get(), &result.err);
+  if (!options.stdin_file.empty()) in_write.reset();
   std::string_view pending = options.stdin_text;
   while (!pending.empty()) {
     DWORD written = 0;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/path.hpp"
+#include "support/process_watch.hpp"
 #include "support/scoped_env.hpp"
 #ifdef _WIN32
 #include "support/windows.hpp"
@@ -39,7 +40,18 @@ env > "$r/env"
 rm -f "$r/config"
 if [ "${STARSHIP_CONFIG+set}" = set ]; then cat "$STARSHIP_CONFIG" > "$r/config" 2>/dev/null; fi
 echo run >> "$r/runs"
-if [ -f "$r/output.$2" ]; then cat "$r/output.$2"; else cat "$r/output"; fi
+echo $$ >> "$r/pids"
+echo $PPID > "$r/parent"
+output() { if [ -f "$r/output.$2" ]; then cat "$r/output.$2"; else cat "$r/output"; fi; }
+if [ -f "$r/behaviour.$2" ]; then b=$(cat "$r/behaviour.$2"); else b=$(cat "$r/behaviour" 2>/dev/null); fi
+case "$b" in
+  stop) output "$@"; kill -STOP $$ ;;
+  sleep) output "$@"; sleep 60 & echo $! >> "$r/pids"; wait ;;
+  background) output "$@"; sleep 60 & echo $! >> "$r/pids" ;;
+  endless) exec yes starship ;;
+  flood) head -c 70000 /dev/zero | tr '\0' x ;;
+  *) output "$@" ;;
+esac
 exit "$(cat "$r/status")"
 )sh";
   std::filesystem::permissions(m_dir.write("bin/starship", script), std::filesystem::perms::owner_all);
@@ -61,6 +73,18 @@ void StandInStarship::set_output(std::string_view bytes) const { m_dir.write("re
 
 void StandInStarship::set_output_for(std::string_view second_arg, std::string_view bytes) const {
   m_dir.write("record/output." + std::string(second_arg), bytes);
+}
+
+void StandInStarship::set_behaviour_for(std::string_view second_arg, Behaviour behaviour) const {
+  static constexpr const char* k_names[] = {"normal", "stop", "sleep", "background", "endless", "flood"};
+  m_dir.write("record/behaviour." + std::string(second_arg), k_names[static_cast<int>(behaviour)]);
+}
+
+std::vector<long> StandInStarship::pids() const { return pids_in(record("pids")); }
+
+long StandInStarship::parent() const {
+  auto pids = pids_in(record("parent"));
+  return pids.empty() ? 0 : pids[0];
 }
 
 void StandInStarship::set_status(int status) const { m_dir.write("record/status", std::to_string(status)); }

@@ -14,7 +14,7 @@ namespace vexel::test {
 /// A stand-in `starship` program in a folder of its own. Every run records its
 /// arguments, working directory, environment and the file named by
 /// STARSHIP_CONFIG, then prints the configured output and exits with the
-/// configured status.
+/// configured status, unless told to misbehave.
 class StandInStarship {
  public:
   StandInStarship();
@@ -28,6 +28,22 @@ class StandInStarship {
   /// name, or "--status" for the prompt).
   void set_output_for(std::string_view second_arg, std::string_view bytes) const;
   void set_status(int status) const;
+
+  /// What a run does besides printing its output (normal: nothing more).
+  enum class Behaviour {
+    normal,
+    stop,        ///< prints, then stops itself (SIGSTOP), like a starship stuck on a slow repository
+    sleep,       ///< prints, then waits for a child that sleeps a minute
+    background,  ///< prints and exits, leaving a process that holds its output open for a minute
+    endless,     ///< prints without end
+    flood,       ///< prints 70,000 bytes, more than vexel reads, and exits
+  };
+  /// How a run whose second argument is `second_arg` behaves.
+  void set_behaviour_for(std::string_view second_arg, Behaviour behaviour) const;
+  /// The ids of every process the runs started: each run's own, and its sleepers.
+  std::vector<long> pids() const;
+  /// The id of the process that started the last run; 0 before any.
+  long parent() const;
 
   /// How many times it ran.
   int runs() const;

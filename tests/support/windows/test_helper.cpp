@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// windows.h first: tlhelp32.h builds on it.
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,9 +80,40 @@ std::vector<std::wstring> environment() {
   return entries;
 }
 
+// The id of the process that started this one.
+DWORD parent_id() {
+  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  DWORD parent = 0;
+  for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry))
+    if (entry.th32ProcessID == ::GetCurrentProcessId()) parent = entry.th32ParentProcessID;
+  ::CloseHandle(snapshot);
+  return parent;
+}
+
+// Starts a copy of this program that sleeps a minute with the same standard
+// handles (so holding the output open), and returns its handle.
+HANDLE start_sleeper() {
+  std::wstring self = own_path();
+  std::wstring command = L"\"" + self + L"\" sleep 60000";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION started{};
+  if (!::CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started))
+    return nullptr;
+  ::CloseHandle(started.hThread);
+  return started.hProcess;
+}
+
 // As the shell script of the POSIX tests: records what it saw in ../record,
 // prints record/output (or record/output.<second argument>) and exits with
-// the status in record/status.
+// the status in record/status, unless record/behaviour(.<second argument>)
+// says to misbehave.
 int play_starship(const std::vector<std::wstring>& args) {
   std::wstring self = own_path();
   std::wstring record = self.substr(0, self.find_last_of(L"\\/")) + L"\\..\\record\\";
@@ -98,9 +131,31 @@ int play_starship(const std::vector<std::wstring>& args) {
     write_file(record + L"config", text);
   }
   write_file(record + L"runs", "run\n", true);
+  write_file(record + L"pids", std::to_string(::GetCurrentProcessId()) + "\n", true);
+  write_file(record + L"parent", std::to_string(parent_id()) + "\n");
   std::string output;
   if (args.size() < 2 || !read_file(record + L"output." + args[1], output)) read_file(record + L"output", output);
-  out(output);
+  std::string behaviour;
+  if (args.size() < 2 || !read_file(record + L"behaviour." + args[1], behaviour))
+    read_file(record + L"behaviour", behaviour);
+  if (behaviour == "endless") {
+    std::string lines;
+    for (int i = 0; i < 1000; ++i) lines += "starship\n";
+    for (;;) out(lines);
+  }
+  if (behaviour == "flood") {
+    out(std::string(70000, 'x'));
+  } else {
+    out(output);
+  }
+  if (behaviour == "stop") ::SuspendThread(::GetCurrentThread());  // stuck for good, as SIGSTOP leaves it
+  if (behaviour == "sleep" || behaviour == "background") {
+    HANDLE sleeper = start_sleeper();
+    if (sleeper != nullptr) {
+      write_file(record + L"pids", std::to_string(::GetProcessId(sleeper)) + "\n", true);
+      if (behaviour == "sleep") ::WaitForSingleObject(sleeper, INFINITE);
+    }
+  }
   std::string status;
   read_file(record + L"status", status);
   return std::atoi(status.c_str());
@@ -112,7 +167,10 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<std::wstring> args(argv + 1, argv + argc);
   std::wstring self = own_path();
   std::wstring name = self.substr(self.find_last_of(L"\\/") + 1);
-  if (::CompareStringOrdinal(name.c_str(), -1, L"starship.exe", -1, TRUE) == CSTR_EQUAL) return play_starship(args);
+  // The sleeper a stand-in starts is a copy named starship.exe too.
+  bool sleeper = args.size() == 2 && args[0] == L"sleep";
+  if (!sleeper && ::CompareStringOrdinal(name.c_str(), -1, L"starship.exe", -1, TRUE) == CSTR_EQUAL)
+    return play_starship(args);
   if (args.empty()) return 125;
   const std::wstring& mode = args[0];
   std::vector<std::wstring> rest(args.begin() + 1, args.end());
