@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "support/fixtures.hpp"
+#include "support/os.hpp"
 #include "support/run_vexel.hpp"
 #include "support/temp_dir.hpp"
 
@@ -106,6 +107,16 @@ TEST_F(VexelProcess, OnlyTheExactNameVexelTomlIsReadAsADedicatedFile) {
   EXPECT_EQ(run({.args = {"--config", exact.string()}, .stdin_text = session()}).out, "dedicated\n");
 }
 
+// A --config path that is not Unicode (bytes that are not UTF-8; on Windows
+// UTF-16 with a lone surrogate) is no choice the program can read: the
+// configuration is discovered instead.
+TEST_F(VexelProcess, AConfigPathThatIsNotUnicodeFallsBackToDiscovery) {
+  project.write("vexel.toml", "lines = ['discovered']");
+  RunResult result = run({.args = {"--config", "\xff.toml"}, .stdin_text = session()});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "discovered\n");
+}
+
 TEST_F(VexelProcess, ExplicitConfigThatCannotLoadFailsAfterTheSessionCheck) {
   std::string missing = (project.path() / "missing.toml").string();
   RunResult result = run({.args = {"--config", missing}, .stdin_text = session()});
@@ -166,6 +177,21 @@ TEST_F(VexelProcess, AFailedWriteToStandardOutputIsAnError) {
         << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   }
+}
+
+// No standard input at all, or the null device, is an empty one; a file
+// holding the session is read as a pipe is.
+TEST_F(VexelProcess, AClosedOrNullStandardInputIsAnEmptyOne) {
+  for (const RunOptions& options : {RunOptions{.no_stdin = true}, RunOptions{.stdin_file = test::k_null_device}}) {
+    RunResult result = run(options);
+    EXPECT_FALSE(result.killed);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("empty stdin: no Claude Code session JSON received"), std::string::npos) << result.err;
+  }
+  project.write("vexel.toml", "lines = ['$vexel.model']");
+  RunResult from_file = run({.stdin_file = home.write("session.json", session())});
+  EXPECT_EQ(from_file.status, 0) << from_file.err;
+  EXPECT_EQ(from_file.out, "Sonnet\n");
 }
 
 TEST_F(VexelProcess, StandardInputThatIsNeverClosedDoesNotHang) {

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/file.hpp"
@@ -17,6 +18,10 @@ constexpr DWORD k_share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DE
 // FileDispositionInfoEx (Windows 10 1607), which mingw-w64 declares only for
 // a _WIN32_WINNT that no release of Windows 10 has.
 constexpr auto k_file_disposition_info_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+// FileRenameInfoEx and its flags (Windows 10 1607), likewise.
+constexpr auto k_file_rename_info_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+constexpr DWORD k_rename_flag_replace_if_exists = 0x1;
+constexpr DWORD k_rename_flag_posix_semantics = 0x2;
 // FILETIME counts 100-nanosecond intervals since 1601-01-01.
 constexpr std::int64_t k_ticks_1601_to_1970 = 116'444'736'000'000'000;
 
@@ -111,6 +116,22 @@ tl::expected<void, std::string> keep_private_access(HANDLE original, HANDLE repl
   return {};
 }
 
+// Gives the open file `file` the name `target` with POSIX semantics, in place
+// of a file there even when it is open; false where Windows or the file
+// system knows no such rename.
+bool rename_over(HANDLE file, const std::filesystem::path& target) {
+  std::wstring name = std::filesystem::absolute(target).native();
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  // The Flags member that FileRenameInfoEx reads where FILE_RENAME_INFO has ReplaceIfExists.
+  DWORD flags = k_rename_flag_replace_if_exists | k_rename_flag_posix_semantics;
+  std::memcpy(rename, &flags, sizeof flags);
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  std::memcpy(rename->FileName, name.data(), name.size() * sizeof(wchar_t));
+  return ::SetFileInformationByHandle(file, k_file_rename_info_ex, rename, static_cast<DWORD>(buffer.size()));
+}
+
 // The file a link at `path` leads to, followed to its end; `path` itself when it is no link.
 tl::expected<std::filesystem::path, std::string> final_target(const std::filesystem::path& path) {
   DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -195,7 +216,7 @@ tl::expected<void, std::string> replace_file(const std::filesystem::path& path, 
   std::filesystem::path temporary = target;
   temporary += L".tmp-" + win32::wide(random_name_part());
   // CREATE_NEW: nothing planted at the name, a link least of all, is ever written through.
-  Handle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE | WRITE_DAC, 0, nullptr, CREATE_NEW,
+  Handle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE | WRITE_DAC | DELETE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file) return last_error();
   auto fail = [&](std::string error) -> tl::expected<void, std::string> {
@@ -211,12 +232,20 @@ tl::expected<void, std::string> replace_file(const std::filesystem::path& path, 
   }
   if (auto written = write_all(file.get(), content); !written) return fail(written.error());
   if (durability == Durability::sync && !::FlushFileBuffers(file.get())) return fail(win32::last_error_text());
+  // Readers open their files shared for deletion, so that a rename with POSIX
+  // semantics (Windows 10 and later, NTFS) can replace the old file while one
+  // of them reads it: the reader keeps the old content whole.
+  if (rename_over(file.get(), target)) return {};
   if (!::CloseHandle(file.release())) return fail(win32::last_error_text());
-  // Readers open their files shared for deletion, so the old file can be
-  // replaced while one of them reads it.
-  if (!::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return fail(win32::last_error_text());
-  return {};
+  // Elsewhere a file that is open cannot be replaced: readers hold a cache for
+  // moments only, so a few short tries get past them.
+  for (DWORD pause = 2;; pause *= 2) {
+    if (::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+    DWORD error = ::GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || pause > 32)
+      return fail(win32::error_text(error));
+    ::Sleep(pause);
+  }
 }
 
 tl::expected<void, std::string> create_new_file(const std::filesystem::path& path, std::string_view content) {

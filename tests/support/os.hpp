@@ -10,8 +10,10 @@ namespace vexel::test {
 
 #ifdef _WIN32
 inline constexpr std::string_view k_executable_suffix = ".exe";
+inline constexpr const char* k_null_device = "NUL";
 #else
 inline constexpr std::string_view k_executable_suffix = "";
+inline constexpr const char* k_null_device = "/dev/null";
 #endif
 
 // How the HTTPS client words two failures: curl on POSIX, WinHTTP on Windows.

@@ -15,6 +15,8 @@ struct RunOptions {
   bool keep_stdin_open = false;
   /// Standard input is this file (such as /dev/zero) rather than `stdin_text`.
   std::filesystem::path stdin_file{};
+  /// No standard input at all: a closed descriptor (Windows: no handle).
+  bool no_stdin = false;
   /// Variables to set (a value) or unset (nothing) on top of the test's own environment.
   /// HOME, CLAUDE_HOME, USERPROFILE, VEXEL_LOG, NO_COLOR, STARSHIP_CONFIG and
   /// VEXEL_API_BASE_URL are unset unless given here, so the user's files never leak in.
@@ -28,6 +30,8 @@ struct RunOptions {
   bool stdout_reader_gone = false;
   /// Standard output is this file (such as /dev/full) rather than a pipe.
   std::filesystem::path stdout_file{};
+  /// The program to run: a copy of vexel elsewhere (the built one when empty).
+  std::filesystem::path program{};
 };
 
 struct RunResult {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/path.hpp"
 #include "platform/win32_util.hpp"
 #include "platform/windows_command_line.hpp"
 #include "support/run_vexel.hpp"
@@ -84,14 +85,16 @@ RunResult run_vexel(const RunOptions& options) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in_read.get();
+  startup.hStdInput = options.no_stdin ? nullptr : in_read.get();
   startup.hStdOutput = out_write.get();
   startup.hStdError = err_write.get();
-  std::wstring command_line = wide(platform::windows_command_line(VEXEL_BINARY, options.args));
+  const std::filesystem::path program =
+      options.program.empty() ? platform::path_from_utf8(VEXEL_BINARY) : options.program;
+  std::wstring command_line = wide(platform::windows_command_line(platform::path_to_utf8(program), options.args));
   std::wstring environment = environment_block(options);
   std::wstring cwd = options.cwd.native();
   PROCESS_INFORMATION started{};
-  if (!::CreateProcessW(wide(VEXEL_BINARY).c_str(), command_line.data(), nullptr, nullptr, TRUE,
+  if (!::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
                         CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
                         cwd.empty() ? nullptr : cwd.c_str(), &startup, &started))
     return result;
@@ -101,7 +104,7 @@ RunResult run_vexel(const RunOptions& options) {
   err_write.reset();
 
   std::thread out_reader(read_all, out_read.get(), &result.out), err_reader(read_all, err_read.get(), &result.err);
-  if (!options.stdin_file.empty()) in_write.reset();
+  if (!options.stdin_file.empty() || options.no_stdin) in_write.reset();
   std::string_view pending = options.stdin_text;
   while (!pending.empty()) {
     DWORD written = 0;

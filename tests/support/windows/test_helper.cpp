@@ -187,7 +187,7 @@ int wmain(int argc, wchar_t** argv) {
     err("oops\n");
     return 0;
   }
-  if (mode == L"environment") {  // every variable, one per line
+  if (mode == L"environment") {  // every variable, one per line, in the order the block holds them
     for (const auto& entry : environment()) out(utf8(entry) + "\n");
     return 0;
   }
@@ -195,29 +195,34 @@ int wmain(int argc, wchar_t** argv) {
     out(read_all(::GetStdHandle(STD_INPUT_HANDLE)));
     return 0;
   }
-  if (mode == L"exit") return std::stoi(rest.at(0));
   if (mode == L"sleep") {
     ::Sleep(static_cast<DWORD>(std::stoul(rest.at(0))));
     return 0;
   }
-  if (mode == L"leave-child") {
-    // Starts a copy of itself that sleeps holding standard output, then
-    // exits at once: the caller must not wait for the copy.
-    std::wstring command = L"\"" + self + L"\" sleep " + rest.at(0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION started{};
-    if (!::CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                          &started))
-      return 126;
-    out(std::to_string(started.dwProcessId) + "\n");
-    ::CloseHandle(started.hThread);
-    ::CloseHandle(started.hProcess);
+  if (mode == L"print-bytes") {  // N bytes ("endless": without end) on standard output, or error with "stderr"
+    void (*print)(std::string_view) = rest.size() > 1 && rest[1] == L"stderr" ? err : out;
+    if (rest.at(0) == L"endless") {
+      for (std::string chunk(9000, 'y');;) print(chunk);
+    }
+    print(std::string(std::stoul(rest.at(0)), 'x'));
     return 0;
+  }
+  if (mode == L"stuck") {  // its id, then stopped for good
+    out(std::to_string(::GetCurrentProcessId()) + "\n");
+    ::SuspendThread(::GetCurrentThread());
+    return 0;
+  }
+  if (mode == L"wait-for-sleeper") {  // its id and a sleeper's, then waits for the sleeper
+    HANDLE sleeper = start_sleeper();
+    out(std::to_string(::GetCurrentProcessId()) + "\n" + std::to_string(::GetProcessId(sleeper)) + "\n");
+    ::WaitForSingleObject(sleeper, INFINITE);
+    return 0;
+  }
+  if (mode == L"leave-sleeper") {  // a sleeper holding the output, then "done" and status 3 at once
+    HANDLE sleeper = start_sleeper();
+    out(std::to_string(::GetProcessId(sleeper)) + "\ndone\n");
+    err("err\n");
+    return 3;
   }
   return 125;
 }
