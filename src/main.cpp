@@ -7,7 +7,9 @@
 #include "config.hpp"
 #include "context.hpp"
 #include "explain.hpp"
+#include "init.hpp"
 #include "log.hpp"
+#include "presets.hpp"
 #include "renderer.hpp"
 #include "unicode.hpp"
 #include "uninstall.hpp"
@@ -79,6 +81,15 @@ int main(int argc, char** argv) {
   if (cli->command == vexel::CliCommand::uninstall) {
     vexel::run_uninstall();
     return 0;
+  }
+  if (cli->command == vexel::CliCommand::init) {
+    auto print = [](std::string_view line) { write(stdout, std::string(line) + "\n"); };
+    return vexel::run_init(cli->preset, cli->force, print) ? 0 : 1;
+  }
+  if (cli->command == vexel::CliCommand::preset) {
+    auto result = vexel::run_preset({cli->list, cli->preset.value_or(""), cli->output, cli->force});
+    write(stdout, result.out);
+    return result.status;
   }
   return render(*cli);
 }

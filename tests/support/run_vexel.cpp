@@ -45,7 +45,7 @@ RunResult run_vexel(const RunOptions& options) {
   int in[2], out[2], err[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
 
-  std::vector<std::string> args{VEXEL_BINARY};
+  std::vector<std::string> args{options.program.empty() ? std::string(VEXEL_BINARY) : options.program.string()};
   args.insert(args.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
