@@ -1,6 +1,9 @@
 #if defined(__APPLE__)
 #include <mach-o/dyld.h>  // _NSGetExecutablePath
 #endif
+#if !defined(__APPLE__)
+#include <sys/auxv.h>  // getauxval
+#endif
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -36,7 +39,14 @@ tl::expected<std::filesystem::path, std::string> current_executable() {
   // The kernel's own record of the file, whatever name or link started it.
   char buffer[PATH_MAX];
   ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-  if (length < 0) return tl::unexpected(os_error(errno));
+  if (length < 0) {
+    int error = errno;
+    // Without /proc (a bare chroot, a minimal container) the name the program
+    // was started by is still known, relative to the folder it started in.
+    auto* started_as = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+    if (started_as != nullptr && ::realpath(started_as, buffer) != nullptr) return std::filesystem::path(buffer);
+    return tl::unexpected(os_error(error));
+  }
   if (static_cast<std::size_t>(length) == sizeof buffer) return tl::unexpected(os_error(ENAMETOOLONG));
   std::filesystem::path path(std::string(buffer, static_cast<std::size_t>(length)));
   // A program file replaced or deleted while it runs reads "<path> (deleted)":
