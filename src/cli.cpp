@@ -7,24 +7,37 @@ namespace {
 
 constexpr std::string_view k_about = "Claude Code statusline renderer";
 
-struct CommandInfo {
-  CliCommand command;
-  std::string_view word;
-  std::string_view about;
-  std::string_view arguments;  ///< what follows "[OPTIONS]" in the usage line
-};
+// The commands in the order help lists them. Their texts are returned by
+// switches rather than kept in a table of strings: a table of pointers costs
+// every start of a position-independent executable its relocations.
+constexpr CliCommand k_commands[] = {CliCommand::explain, CliCommand::init, CliCommand::preset, CliCommand::uninstall};
 
-constexpr CommandInfo k_commands[] = {
-    {CliCommand::explain, "explain", "Show each native module's current rendered value and config source", ""},
-    {CliCommand::init, "init", "Wire vexel into Claude Code's settings.json and write a starter config", ""},
-    {CliCommand::preset, "preset", "Print a built-in configuration preset, or write it to a file", " [NAME]"},
-    {CliCommand::uninstall, "uninstall", "Remove vexel binary and settings.json entry", ""},
-};
+std::string_view word(CliCommand command) {
+  switch (command) {
+    case CliCommand::explain:
+      return "explain";
+    case CliCommand::init:
+      return "init";
+    case CliCommand::preset:
+      return "preset";
+    case CliCommand::uninstall:
+      return "uninstall";
+  }
+  return {};
+}
 
-const CommandInfo& info(CliCommand command) {
-  for (const CommandInfo& c : k_commands)
-    if (c.command == command) return c;
-  return k_commands[0];
+std::string_view about(CliCommand command) {
+  switch (command) {
+    case CliCommand::explain:
+      return "Show each native module's current rendered value and config source";
+    case CliCommand::init:
+      return "Wire vexel into Claude Code's settings.json and write a starter config";
+    case CliCommand::preset:
+      return "Print a built-in configuration preset, or write it to a file";
+    case CliCommand::uninstall:
+      return "Remove vexel binary and settings.json entry";
+  }
+  return {};
 }
 
 constexpr std::string_view k_options =
@@ -51,17 +64,18 @@ std::string command_options(CliCommand command) {
 
 std::string usage_line(std::optional<CliCommand> command) {
   if (!command) return "Usage: vexel [OPTIONS] [COMMAND]";
-  return "Usage: vexel " + std::string(info(*command).word) + " [OPTIONS]" + std::string(info(*command).arguments);
+  return "Usage: vexel " + std::string(word(*command)) + " [OPTIONS]" +
+         (*command == CliCommand::preset ? " [NAME]" : "");
 }
 
 std::string help_text(std::optional<CliCommand> command) {
   if (!command) {
     std::string text = std::string(k_about) + "\n\n" + usage_line(command) + "\n\nCommands:\n";
-    for (const CommandInfo& c : k_commands)
-      text += "  " + std::string(c.word) + std::string(11 - c.word.size(), ' ') + std::string(c.about) + "\n";
+    for (CliCommand c : k_commands)
+      text += "  " + std::string(word(c)) + std::string(11 - word(c).size(), ' ') + std::string(about(c)) + "\n";
     return text + "  help       Print this message or the help of the given subcommand(s)\n\n" + std::string(k_options);
   }
-  std::string text = std::string(info(*command).about) + "\n\n" + usage_line(command) + "\n\n";
+  std::string text = std::string(about(*command)) + "\n\n" + usage_line(command) + "\n\n";
   if (*command == CliCommand::preset) text += "Arguments:\n  [NAME]  Preset to print " + possible_presets() + "\n\n";
   return text + "Options:\n" + command_options(*command) +
          std::string(k_options).substr(std::string_view("Options:\n").size());
@@ -71,9 +85,9 @@ CliExit usage_error(const std::string& message, std::optional<CliCommand> comman
   return {2, {}, "error: " + message + "\n\n" + usage_line(command) + "\n\nFor more information, try '--help'.\n"};
 }
 
-std::optional<CliCommand> command_named(std::string_view word) {
-  for (const CommandInfo& c : k_commands)
-    if (c.word == word) return c.command;
+std::optional<CliCommand> command_named(std::string_view name) {
+  for (CliCommand c : k_commands)
+    if (word(c) == name) return c;
   return std::nullopt;
 }
 

@@ -16,8 +16,9 @@ struct Preset {
   std::string_view text;         ///< the whole file, a vexel.toml with a [vexel] table
 };
 
-/// The preset `vexel init` writes when none is named.
-inline constexpr std::string_view k_default_preset = "everyday";
+/// The preset `vexel init` writes when none is named. A character array: a
+/// string_view constant would add a relocation to every start.
+inline constexpr char k_default_preset[] = "everyday";
 
 /// Every preset, in the order `vexel preset --list` shows them.
 std::vector<Preset> presets();
