@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
 # Installs what vexel needs to build, run and test on Debian 12.
+#
+#   scripts/install-deps.sh [--clang] [--package]
+#
+#   --clang    also clang and LLVM's libc++, for scripts/ci/clang-libcxx.sh
+#   --package  also lintian and zip, for scripts/package.sh and its checks
 set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
   nlohmann-json3-dev libtomlplusplus-dev libexpected-dev
   libcurl4 libcurl4-openssl-dev curl ca-certificates
-  libgtest-dev libgmock-dev python3 openssl
+  libgtest-dev libgmock-dev python3 python3-jsonschema openssl
 )
+for option in "$@"; do
+  case $option in
+    --clang) packages+=(clang libc++-dev libc++abi-dev googletest) ;;
+    --package) packages+=(lintian zip) ;;
+    *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,18 +1,20 @@
 #!/usr/bin/python3
-"""Draws the README's picture of a status line from the built binary's real output.
+"""Draws the README's pictures of status lines from the built binary's real output.
 
 A documentation tool, not part of the build or the tests. It renders
 examples/everyday.toml and examples/full.toml on examples/session.json with
-the built vexel and turns the ANSI-coloured lines into a PNG.
+the built vexel and turns the ANSI-coloured lines into a PNG, then does the
+same for each preset the binary lists (`vexel preset --list`), one picture each.
 
 Needs Debian's python3-pil and fonts-dejavu-core (fonts-symbola too, for the
-peak-hours clock sign, which DejaVu lacks):
+peak-hours clock sign, which DejaVu lacks; the powerline arrow is drawn as a
+Nerd Font draws it, a triangle the height of the line):
 
     sudo apt-get install python3-pil fonts-dejavu-core fonts-symbola
     cmake --build build
-    /usr/bin/python3 scripts/screenshot.py        # writes docs/status-line.png
+    /usr/bin/python3 scripts/screenshot.py   # writes docs/status-line.png and docs/presets/<name>.png
 
-Options: --vexel PATH (default build/vexel), --output PATH.
+Options: --vexel PATH (default build/vexel), --output PATH, --presets FOLDER.
 
 Everything the render reads is made up in a scratch folder: the home
 directory, the session's folders, a Claude Code login with fresh usage and
@@ -139,6 +141,11 @@ def prepare(scratch):
     env["PATH"] = str(scratch / "bin") + os.pathsep + env.get("PATH", "/usr/bin:/bin")
     env["VEXEL_API_BASE_URL"] = "https://127.0.0.1:1"
     return json.dumps(session), env
+
+
+def preset_names(vexel):
+    listing = subprocess.run([str(vexel), "preset", "--list"], capture_output=True, check=True)
+    return [line.split()[0] for line in listing.stdout.decode("utf-8").splitlines()]
 
 
 def render(vexel, example, session, env):
@@ -274,8 +281,11 @@ def draw_picture(blocks, output):
             cell = fonts.cell_width * width_of(char)
             if bg is not None:
                 draw.rectangle([x, y, x + cell, y + fonts.line_height], fill=bg)
-            # Block characters fill the whole line height, as a terminal draws them.
-            if char in "█░":
+            # Block characters and the powerline arrow fill the whole line
+            # height, as a terminal draws them.
+            if char == "\ue0b0":
+                draw.polygon([(x, y), (x + cell, y + fonts.line_height / 2), (x, y + fonts.line_height)], fill=fg)
+            elif char in "█░":
                 box = [x, y + 2, x + cell - 1, y + fonts.line_height - 3]
                 if char == "█":
                     draw.rectangle(box, fill=fg)
@@ -296,16 +306,23 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--vexel", type=Path, default=REPO / "build" / "vexel")
     parser.add_argument("--output", type=Path, default=REPO / "docs" / "status-line.png")
+    parser.add_argument("--presets", type=Path, default=REPO / "docs" / "presets")
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="vexel-screenshot-") as folder:
         session, env = prepare(Path(folder))
         blocks = [(f"examples/{name}", render(args.vexel, name, session, env)) for name in EXAMPLES]
-    for caption, lines in blocks:
+        presets = [(name, render(args.vexel, f"{name}.toml", session, env)) for name in preset_names(args.vexel)]
+    for caption, lines in blocks + presets:
         print(caption)
         print("\n".join(lines))
     draw_picture(blocks, args.output)
     print(f"wrote {args.output}")
+    args.presets.mkdir(parents=True, exist_ok=True)
+    for name, lines in presets:
+        output = args.presets / f"{name}.png"
+        draw_picture([(f"vexel init --preset {name}", lines)], output)
+        print(f"wrote {output}")
 
 
 if __name__ == "__main__":

@@ -11,13 +11,21 @@
 
 namespace vexel {
 
-enum class CliCommand { explain, uninstall };
+enum class CliCommand { explain, init, preset, uninstall };
 
 /// The parsed command line.
 struct Cli {
   bool version = false;
   std::optional<std::filesystem::path> config;
   std::optional<CliCommand> command;
+  /// `init --preset NAME` or `preset NAME`: always a known preset.
+  std::optional<std::string> preset;
+  /// `init --force`, `preset --force`.
+  bool force = false;
+  /// `preset --list`.
+  bool list = false;
+  /// `preset -o FILE`.
+  std::optional<std::filesystem::path> output;
 };
 
 /// How the process ends without running: help (stdout, status 0) or a usage error (stderr, status 2).
@@ -28,7 +36,8 @@ struct CliExit {
 };
 
 /// Parses the arguments after the program name. `--config` and the flags are
-/// accepted before or after the subcommand word.
+/// accepted before or after the subcommand word; a subcommand's own options
+/// only after it.
 ///
 /// Hand-written rather than CLI11: CLI11's static initialisers and iostreams
 /// cost about 0.7 ms per start, half the cost of starting a process at all,

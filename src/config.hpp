@@ -194,6 +194,20 @@ struct VexelConfig {
 /// that a link to an endless device in a cloned repository costs nothing.
 inline constexpr std::size_t k_max_config_bytes = 1 << 20;
 
+/// The kinds of value a configuration key takes.
+enum class ConfigValueType { text, boolean, number, u32, u64, text_list, text_map, table };
+
+/// A key the configuration reader knows: its dotted path below the [vexel]
+/// table (such as "cost.total_cost_usd.style") and the kind of value it takes.
+struct ConfigKey {
+  std::string path;
+  ConfigValueType type;
+};
+
+/// Every table and key the reader fills, each table before its keys, alternative
+/// names included: the reader's own tables, for checks and documentation.
+std::vector<ConfigKey> known_config_keys();
+
 /// Where the configuration came from.
 struct ConfigSource {
   enum class Kind { project_local, global, explicit_path, dedicated, default_config };

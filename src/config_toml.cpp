@@ -3,6 +3,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 namespace vexel {
@@ -126,29 +127,54 @@ template <class Record>
 struct Field {
   std::string_view key;
   std::string_view canonical;  ///< the field's first name, for the duplicate-field error
+  ConfigValueType type;
   std::function<Error(const toml::node&, std::string_view path, Record&, bool& already_set)> read;
+  /// For a table: appends the keys it holds, below `path`.
+  void (*list_keys)(const std::string& path, std::vector<ConfigKey>& keys) = nullptr;
 };
+
+template <class Value>
+constexpr ConfigValueType value_type() {
+  if constexpr (std::is_same_v<Value, std::string>) return ConfigValueType::text;
+  if constexpr (std::is_same_v<Value, bool>) return ConfigValueType::boolean;
+  if constexpr (std::is_same_v<Value, double>) return ConfigValueType::number;
+  if constexpr (std::is_same_v<Value, std::uint32_t>) return ConfigValueType::u32;
+  if constexpr (std::is_same_v<Value, std::uint64_t>) return ConfigValueType::u64;
+  if constexpr (std::is_same_v<Value, std::vector<std::string>>) return ConfigValueType::text_list;
+  if constexpr (std::is_same_v<Value, std::map<std::string, std::string>>) return ConfigValueType::text_map;
+  return ConfigValueType::table;
+}
+
+template <class Record, auto Fields>
+void list_keys_of(const std::string& path, std::vector<ConfigKey>& keys) {
+  for (const Field<Record>& f : Fields()) {
+    std::string key_path = path.empty() ? std::string(f.key) : path + "." + std::string(f.key);
+    keys.push_back({key_path, f.type});
+    if (f.list_keys) f.list_keys(key_path, keys);
+  }
+}
+
+const std::vector<Field<SubfieldConfig>>& subfield_fields();
 
 template <class Record>
 Error convert(const toml::table& table, std::string_view path, const std::vector<Field<Record>>& fields, Record& out);
 
 template <class Record, class Value>
 Field<Record> field(std::string_view key, std::optional<Value> Record::*member, std::string_view canonical = {}) {
-  return {key, canonical.empty() ? key : canonical,
-          [member](const toml::node& node, std::string_view path, Record& record, bool& already_set) {
-            already_set = (record.*member).has_value();
-            return already_set ? Error{} : read(node, path, record.*member);
-          }};
+  Field<Record> f{key, canonical.empty() ? key : canonical, value_type<Value>(),
+                  [member](const toml::node& node, std::string_view path, Record& record, bool& already_set) {
+                    already_set = (record.*member).has_value();
+                    return already_set ? Error{} : read(node, path, record.*member);
+                  }};
+  if constexpr (std::is_same_v<Value, SubfieldConfig>) f.list_keys = &list_keys_of<SubfieldConfig, subfield_fields>;
+  return f;
 }
-
-std::vector<Field<SubfieldConfig>> subfield_fields();
 
 Error read(const toml::node& node, std::string_view path, std::optional<SubfieldConfig>& out) {
   auto* table = node.as_table();
   if (table == nullptr) return type_error(node, path, "a table");
   SubfieldConfig record;
-  static const auto fields = subfield_fields();
-  if (Error e = convert(*table, path, fields, record)) return e;
+  if (Error e = convert(*table, path, subfield_fields(), record)) return e;
   out = std::move(record);
   return {};
 }
@@ -179,25 +205,29 @@ Error read_record(const toml::node& node, std::string_view path, std::optional<R
   return {};
 }
 
-template <class Record>
-Field<Record> record_field(std::string_view key, auto Record::*member, const auto& fields) {
-  return {key, key, [member, &fields](const toml::node& node, std::string_view path, Record& record, bool& already) {
+// A module's table, read by the fields that `Fields()` lists.
+template <auto Fields, class Record, class Nested>
+Field<Record> record_field(std::string_view key, std::optional<Nested> Record::*member) {
+  return {key, key, ConfigValueType::table,
+          [member](const toml::node& node, std::string_view path, Record& record, bool& already) {
             already = false;
-            return read_record(node, path, record.*member, fields);
-          }};
+            return read_record(node, path, record.*member, Fields());
+          },
+          &list_keys_of<Nested, Fields>};
 }
 
-std::vector<Field<SubfieldConfig>> subfield_fields() {
+const std::vector<Field<SubfieldConfig>>& subfield_fields() {
   using R = SubfieldConfig;
-  return {field("style", &R::style),
-          field("symbol", &R::symbol),
-          field("disabled", &R::disabled),
-          field("warn_threshold", &R::warn_threshold),
-          field("warn_style", &R::warn_style),
-          field("critical_threshold", &R::critical_threshold),
-          field("critical_style", &R::critical_style),
-          field("format", &R::format),
-          field("invert_threshold", &R::invert_threshold)};
+  static const std::vector<Field<R>> fields{field("style", &R::style),
+                                            field("symbol", &R::symbol),
+                                            field("disabled", &R::disabled),
+                                            field("warn_threshold", &R::warn_threshold),
+                                            field("warn_style", &R::warn_style),
+                                            field("critical_threshold", &R::critical_threshold),
+                                            field("critical_style", &R::critical_style),
+                                            field("format", &R::format),
+                                            field("invert_threshold", &R::invert_threshold)};
+  return fields;
 }
 
 const std::vector<Field<ModelConfig>>& model_fields() {
@@ -363,19 +393,19 @@ const std::vector<Field<VexelConfig>>& vexel_fields() {
   static const std::vector<Field<R>> fields{
       field("lines", &R::lines),
       field("format", &R::format),
-      record_field("model", &R::model, model_fields()),
-      record_field("cost", &R::cost, cost_fields()),
-      record_field("context_bar", &R::context_bar, context_bar_fields()),
-      record_field("context_window", &R::context_window, context_window_fields()),
-      record_field("vim", &R::vim, vim_fields()),
-      record_field("agent", &R::agent, text_module_fields()),
-      record_field("effort", &R::effort, effort_fields()),
-      record_field("session", &R::session, text_module_fields()),
-      record_field("workspace", &R::workspace, text_module_fields()),
-      record_field("usage_limits", &R::usage_limits, usage_limits_fields()),
-      record_field("peak_usage", &R::peak_usage, peak_usage_fields()),
-      record_field("starship_prompt", &R::starship_prompt, starship_prompt_fields()),
-      record_field("account", &R::account, account_fields())};
+      record_field<model_fields>("model", &R::model),
+      record_field<cost_fields>("cost", &R::cost),
+      record_field<context_bar_fields>("context_bar", &R::context_bar),
+      record_field<context_window_fields>("context_window", &R::context_window),
+      record_field<vim_fields>("vim", &R::vim),
+      record_field<text_module_fields>("agent", &R::agent),
+      record_field<effort_fields>("effort", &R::effort),
+      record_field<text_module_fields>("session", &R::session),
+      record_field<text_module_fields>("workspace", &R::workspace),
+      record_field<usage_limits_fields>("usage_limits", &R::usage_limits),
+      record_field<peak_usage_fields>("peak_usage", &R::peak_usage),
+      record_field<starship_prompt_fields>("starship_prompt", &R::starship_prompt),
+      record_field<account_fields>("account", &R::account)};
   return fields;
 }
 
@@ -387,6 +417,12 @@ Error config_type_error(const toml::node& node, std::string_view key, std::strin
 
 Error convert_config_table(const toml::table& table, std::string_view path, VexelConfig& config) {
   return convert(table, path, vexel_fields(), config);
+}
+
+std::vector<ConfigKey> known_config_keys() {
+  std::vector<ConfigKey> keys;
+  list_keys_of<VexelConfig, vexel_fields>("", keys);
+  return keys;
 }
 
 }  // namespace vexel

@@ -8,11 +8,13 @@
 #include "config.hpp"
 #include "context.hpp"
 #include "explain.hpp"
+#include "init.hpp"
 #include "log.hpp"
 #include "platform/arguments.hpp"
 #include "platform/path.hpp"
 #include "platform/process.hpp"
 #include "platform/terminal.hpp"
+#include "presets.hpp"
 #include "renderer.hpp"
 #include "unicode.hpp"
 #include "uninstall.hpp"
@@ -80,6 +82,15 @@ int uninstall() {
   return written ? 0 : k_output_failed;
 }
 
+int init(const vexel::Cli& cli) {
+  bool written = true;
+  bool wired = vexel::run_init(cli.preset, cli.force, [&written](std::string_view line) {
+    if (written) written = write_output(std::string(line) + "\n");
+  });
+  if (!written) return k_output_failed;
+  return wired ? 0 : 1;
+}
+
 int run(std::span<const std::string_view> args) {
   auto cli = vexel::parse_cli(args);
   if (!cli) {
@@ -96,6 +107,11 @@ int run(std::span<const std::string_view> args) {
     return finish_with(report + "\n", 0);
   }
   if (cli->command == vexel::CliCommand::uninstall) return uninstall();
+  if (cli->command == vexel::CliCommand::init) return init(*cli);
+  if (cli->command == vexel::CliCommand::preset) {
+    auto result = vexel::run_preset({cli->list, cli->preset.value_or(""), cli->output, cli->force});
+    return finish_with(result.out, result.status);
+  }
   return render(*cli);
 }
 

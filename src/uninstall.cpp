@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <system_error>
-#include <tl/expected.hpp>
 #include <vector>
 
 #include "config.hpp"
@@ -14,17 +12,14 @@
 #include "platform/env.hpp"
 #include "platform/file.hpp"
 #include "platform/path.hpp"
-#include "unicode.hpp"
+#include "settings_file.hpp"
 
 namespace vexel {
 namespace {
 
 namespace fs = std::filesystem;
-using OrderedJson = nlohmann::ordered_json;
 
 constexpr std::string_view k_target = "vexel::uninstall";
-// Claude Code's settings run to a few kilobytes, long permission lists included.
-constexpr std::size_t k_max_settings_bytes = 4 << 20;
 
 #ifdef _WIN32
 constexpr std::string_view k_executable_name = "vexel.exe";
@@ -74,28 +69,10 @@ void remove_executables(const fs::path& home, const ReportLine& report) {
   }
 }
 
-tl::expected<OrderedJson, std::string> parse_settings(const std::string& text) {
-  // The reader would skip a byte-order mark silently; it is neither white space nor JSON.
-  if (text.starts_with("\xEF\xBB\xBF"))
-    return tl::unexpected(std::string("unexpected byte order mark at line 1, column 1"));
-  OrderedJson settings;
-  try {
-    settings = OrderedJson::parse(text);
-  } catch (const OrderedJson::exception& error) {
-    // The library's text reads "[json.exception.parse_error.101] parse error at line 1, column 2: ...".
-    std::string_view what = error.what();
-    if (auto bracket = what.find("] "); bracket != std::string_view::npos) what.remove_prefix(bracket + 2);
-    return tl::unexpected(std::string(what));
-  }
-  if (!settings.is_object())
-    return tl::unexpected("invalid type: " + std::string(settings.type_name()) + ", expected an object");
-  return settings;
-}
-
 // The object without `statusLine`: its last member moves into the freed place
 // and every other member keeps its position.
-OrderedJson without_status_line(const OrderedJson& settings) {
-  OrderedJson result = OrderedJson::object();
+Settings without_status_line(const Settings& settings) {
+  Settings result = Settings::object();
   auto last = std::prev(settings.end());
   bool status_line_was_last = last.key() == "statusLine";
   for (auto member = settings.begin(); member != settings.end(); ++member) {
@@ -109,21 +86,15 @@ OrderedJson without_status_line(const OrderedJson& settings) {
 }
 
 void remove_status_line(const fs::path& home, const ReportLine& report) {
-  const fs::path path = home / ".claude/settings.json";
+  const fs::path path = settings_path(home);
   const std::string shown = platform::path_to_utf8(path);
   if (!platform::file_info(path)) {
     report("settings.json not found at " + shown + " — skipping.");
     return;
   }
-  auto text = platform::read_file(path, k_max_settings_bytes);
-  if (text && !is_valid_utf8(*text)) text = tl::unexpected(std::string("stream did not contain valid UTF-8"));
-  if (!text) {
-    report("Could not read " + shown + ": " + text.error());
-    return;
-  }
-  auto settings = parse_settings(*text);
+  auto settings = read_settings(path);
   if (!settings) {
-    report("Could not parse " + shown + ": " + settings.error());
+    report(settings.error());
     return;
   }
   // Without the member there is nothing to change, and rewriting would only
@@ -132,19 +103,8 @@ void remove_status_line(const fs::path& home, const ReportLine& report) {
     report("\"statusLine\" not found in " + shown + " — skipping.");
     return;
   }
-  std::string rewritten;
-  try {
-    rewritten = without_status_line(*settings).dump(2) + "\n";
-  } catch (const OrderedJson::exception& error) {
-    report("Could not serialize " + shown + ": " + error.what());
-    return;
-  }
-  // A full disk or a kill half-way must not cost the user every other setting:
-  // the file is replaced whole or not at all. A settings.json that is a link
-  // into the user's dotfiles stays a link; its target gets the new content.
-  if (auto written = platform::replace_file(path, rewritten, platform::LinkAtPath::follow, platform::Durability::sync);
-      !written) {
-    report("Could not write " + shown + ": " + written.error());
+  if (auto written = write_settings(path, without_status_line(*settings)); !written) {
+    report(written.error());
     return;
   }
   report("Removed \"statusLine\" from " + shown);

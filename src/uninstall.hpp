@@ -1,12 +1,8 @@
 #pragma once
 
-#include <functional>
-#include <string_view>
+#include "report_line.hpp"
 
 namespace vexel {
-
-/// Receives one line of the uninstall report, without its line feed.
-using ReportLine = std::function<void(std::string_view line)>;
 
 /// `vexel uninstall`: deletes the executable from the places it may have been
 /// installed to, removes `statusLine` from Claude Code's settings.json and

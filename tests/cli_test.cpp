@@ -25,6 +25,9 @@ TEST(ParseCli, AcceptsTheGlobalOptionsOnEitherSideOfTheSubcommand) {
       {{"explain", "--config", "a/vexel.toml"}, false, "a/vexel.toml", CliCommand::explain},
       {{"--config=x.toml", "uninstall"}, false, "x.toml", CliCommand::uninstall},
       {{"--config", "--weird"}, false, "--weird", std::nullopt},
+      {{"--config", "a.toml", "init"}, false, "a.toml", CliCommand::init},
+      {{"preset", "--list", "-v"}, true, std::nullopt, CliCommand::preset},
+      {{"-v", "preset"}, true, std::nullopt, CliCommand::preset},
   };
   for (const auto& c : cases) {
     auto cli = parse(c.args);
@@ -36,6 +39,71 @@ TEST(ParseCli, AcceptsTheGlobalOptionsOnEitherSideOfTheSubcommand) {
     }
     EXPECT_EQ(cli->command, c.command);
   }
+}
+
+TEST(ParseCli, ReadsTheOptionsOfInitAndPreset) {
+  struct Case {
+    std::vector<std::string_view> args;
+    CliCommand command;
+    std::optional<std::string> preset;
+    bool force;
+    bool list;
+    std::optional<std::string> output;
+  };
+  const Case cases[] = {
+      {{"init"}, CliCommand::init, std::nullopt, false, false, std::nullopt},
+      {{"init", "--preset", "plain", "--force"}, CliCommand::init, "plain", true, false, std::nullopt},
+      {{"init", "--force", "--preset=powerline"}, CliCommand::init, "powerline", true, false, std::nullopt},
+      {{"preset", "--list"}, CliCommand::preset, std::nullopt, false, true, std::nullopt},
+      {{"preset", "-l"}, CliCommand::preset, std::nullopt, false, true, std::nullopt},
+      {{"preset", "full"}, CliCommand::preset, "full", false, false, std::nullopt},
+      {{"preset", "-o", "out.toml", "minimal"}, CliCommand::preset, "minimal", false, false, "out.toml"},
+      {{"preset", "everyday", "--output=-x.toml", "--force"}, CliCommand::preset, "everyday", true, false, "-x.toml"},
+      {{"preset", "plain", "--output", "a b.toml"}, CliCommand::preset, "plain", false, false, "a b.toml"},
+  };
+  for (const auto& c : cases) {
+    auto cli = parse(c.args);
+    ASSERT_TRUE(cli) << c.args.back() << ": " << cli.error().err;
+    EXPECT_EQ(cli->command, c.command);
+    EXPECT_EQ(cli->preset, c.preset);
+    EXPECT_EQ(cli->force, c.force);
+    EXPECT_EQ(cli->list, c.list);
+    EXPECT_EQ(cli->output.has_value(), c.output.has_value());
+    if (c.output) {
+      EXPECT_EQ(cli->output->string(), *c.output);
+    }
+  }
+}
+
+TEST(ParseCli, InitAndPresetAreListedAndDescribed) {
+  auto help = parse({"--help"});
+  ASSERT_FALSE(help);
+  EXPECT_NE(
+      help.error().out.find("Commands:\n"
+                            "  explain    Show each native module's current rendered value and config source\n"
+                            "  init       Wire vexel into Claude Code's settings.json and write a starter config\n"
+                            "  preset     Print a built-in configuration preset, or write it to a file\n"
+                            "  uninstall  Remove vexel binary and settings.json entry\n"),
+      std::string::npos)
+      << help.error().out;
+
+  auto init = parse({"help", "init"});
+  ASSERT_FALSE(init);
+  EXPECT_EQ(init.error().out.rfind("Wire vexel into Claude Code's settings.json and write a starter config\n\n"
+                                   "Usage: vexel init [OPTIONS]\n\nOptions:\n      --preset <NAME>  ",
+                                   0),
+            0u)
+      << init.error().out;
+  EXPECT_NE(init.error().out.find("[possible values: minimal, plain, everyday, powerline, full]"), std::string::npos);
+  EXPECT_NE(init.error().out.find("Print vexel version and exit"), std::string::npos);
+
+  auto preset = parse({"preset", "-h"});
+  ASSERT_FALSE(preset);
+  EXPECT_EQ(preset.error().out.rfind("Print a built-in configuration preset, or write it to a file\n\n"
+                                     "Usage: vexel preset [OPTIONS] [NAME]\n",
+                                     0),
+            0u)
+      << preset.error().out;
 }
 
 TEST(ParseCli, HelpGoesToStandardOutputWithStatusZero) {
@@ -72,7 +140,25 @@ TEST(ParseCli, UsageErrorsGoToStandardErrorWithStatusTwo) {
                                                  {"explain", "uninstall"},
                                                  {"help", "nope"},
                                                  {"--config", "a", "--config", "b"},
-                                                 {"-V"}};
+                                                 {"-V"},
+                                                 // The options of init and preset belong to their command.
+                                                 {"--force", "init"},
+                                                 {"explain", "--force"},
+                                                 {"uninstall", "--preset", "plain"},
+                                                 {"init", "--list"},
+                                                 {"init", "plain"},
+                                                 {"init", "--preset"},
+                                                 {"init", "--preset="},
+                                                 {"init", "--preset", "nope"},
+                                                 {"init", "--preset", "plain", "--preset", "full"},
+                                                 {"init", "--force", "--force"},
+                                                 {"preset"},
+                                                 {"preset", "nope"},
+                                                 {"preset", "plain", "full"},
+                                                 {"preset", "--list", "plain"},
+                                                 {"preset", "--list", "-o", "x.toml"},
+                                                 {"preset", "plain", "-o"},
+                                                 {"preset", "plain", "--preset", "full"}};
   for (const auto& args : cases) {
     auto cli = parse(args);
     ASSERT_FALSE(cli) << args[0];
@@ -81,6 +167,13 @@ TEST(ParseCli, UsageErrorsGoToStandardErrorWithStatusTwo) {
     EXPECT_EQ(cli.error().err.rfind("error: ", 0), 0u) << cli.error().err;
     EXPECT_NE(cli.error().err.find("For more information, try '--help'."), std::string::npos);
   }
+
+  auto unknown = parse({"init", "--preset", "nope"});
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().err,
+            "error: invalid value 'nope' for '--preset <NAME>'\n"
+            "  [possible values: minimal, plain, everyday, powerline, full]\n\n"
+            "Usage: vexel init [OPTIONS]\n\nFor more information, try '--help'.\n");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "modules/mod.hpp"
 #include "modules/peak_usage.hpp"
 #include "modules/usage_cache.hpp"
+#include "presets.hpp"
 #include "support/run_vexel.hpp"
 #include "support/stand_in_starship.hpp"
 #include "support/temp_dir.hpp"
@@ -36,7 +37,8 @@ std::vector<std::string> native_tokens(const std::string& line) {
 }
 
 TEST(Examples, LoadInEitherFileRoleAndNameKnownModules) {
-  for (const char* name : {"minimal.toml", "everyday.toml", "full.toml"}) {
+  for (const Preset& preset : presets()) {
+    const std::string name = std::string(preset.name) + ".toml";
     SCOPED_TRACE(name);
     fs::path path = examples_dir() / name;
     // Shown with --config under their own names (a starship-style file), and
@@ -82,20 +84,24 @@ class ExampleRender : public ::testing::Test {
 
   void SetUp() override { fs::create_directories(m_project); }
 
-  std::string session() const {
+  // The example session, changed by `patch` (a JSON merge patch).
+  std::string session(const nlohmann::json& patch = nlohmann::json::object()) const {
     auto json = nlohmann::json::parse(test::read_text(examples_dir() / "session.json"));
     json["cwd"] = m_project.string();
     json["workspace"]["current_dir"] = m_project.string();
     json["workspace"]["project_dir"] = m_project.string();
     json["transcript_path"] = m_transcript;
+    json.merge_patch(patch);
     return json.dump();
   }
 
-  test::RunResult render(const char* example, std::map<std::string, std::optional<std::string>> env = {}) const {
+  test::RunResult render(const char* example, std::map<std::string, std::optional<std::string>> env = {},
+                         const nlohmann::json& patch = nlohmann::json::object()) const {
     env.emplace("HOME", m_home.string());
     env.emplace("VEXEL_API_BASE_URL", "https://127.0.0.1:1");
-    return test::run_vexel(
-        {.args = {"--config", (examples_dir() / example).string()}, .stdin_text = session(), .env = std::move(env)});
+    return test::run_vexel({.args = {"--config", (examples_dir() / example).string()},
+                            .stdin_text = session(patch),
+                            .env = std::move(env)});
   }
 };
 
@@ -114,6 +120,89 @@ TEST_F(ExampleRender, Everyday) {
       result.out,
       "\x1b[1;34mSonnet\x1b[0m \x1b[2m|\x1b[0m \x1b[32m$1.28\x1b[0m \x1b[2m|\x1b[0m \x1b[36m████░░░░░░ 42%\x1b[0m\n"
       "\x1b[2m12m34s\x1b[0m \x1b[2m·\x1b[0m \x1b[2m42%(84k/200k)\x1b[0m \x1b[2m·\x1b[0m \x1b[33mhigh\x1b[0m\n");
+}
+
+TEST_F(ExampleRender, Plain) {
+  auto result = render("plain.toml");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(
+      result.out,
+      "\x1b[1;34mSonnet\x1b[0m \x1b[2m|\x1b[0m \x1b[32m$1.28\x1b[0m \x1b[2m|\x1b[0m \x1b[36m####...... 42%\x1b[0m\n"
+      "\x1b[2m12m34s\x1b[0m \x1b[2m-\x1b[0m \x1b[2m42%(84k/200k)\x1b[0m \x1b[2m-\x1b[0m \x1b[33mhigh\x1b[0m\n");
+}
+
+// One piece of a rendered line: the colours its escape sequence sets, and its text.
+struct Piece {
+  std::optional<int> fg, bg;  // 0-255; the eight basic colours as 0-7
+  std::string text;
+};
+
+std::vector<Piece> pieces(const std::string& line) {
+  std::vector<Piece> result;
+  for (std::size_t at = line.find("\x1b["); at != std::string::npos;) {
+    std::size_t end = line.find('m', at);
+    std::size_t next = line.find("\x1b[", end);
+    Piece piece;
+    piece.text = line.substr(end + 1, next == std::string::npos ? std::string::npos : next - end - 1);
+    std::vector<int> codes;
+    for (std::size_t p = at + 2; p < end;) {
+      std::size_t q = std::min(line.find(';', p), end);
+      codes.push_back(std::stoi(line.substr(p, q - p)));
+      p = q + 1;
+    }
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      if (codes[i] >= 30 && codes[i] <= 37) piece.fg = codes[i] - 30;
+      if (codes[i] >= 40 && codes[i] <= 47) piece.bg = codes[i] - 40;
+      if ((codes[i] == 38 || codes[i] == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
+        (codes[i] == 38 ? piece.fg : piece.bg) = codes[i + 2];
+        i += 2;
+      }
+    }
+    if (!piece.text.empty()) result.push_back(piece);
+    at = next;
+  }
+  return result;
+}
+
+// Every arrow takes the background of the segment before it as its colour, and
+// the background of the one after it (none after the last), at every level of
+// the threshold styles.
+TEST_F(ExampleRender, PowerlineArrowsJoinTheirNeighboursColours) {
+  const std::string arrow = "\uE0B0";
+  auto result = render("powerline.toml");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "\x1b[1;44;30m Sonnet \x1b[0m\x1b[48;5;238;34m" + arrow +
+                            "\x1b[0m\x1b[48;5;238;36m ████░░░░░░ 42% \x1b[0m" + "\x1b[48;5;236;38;5;238m" + arrow +
+                            "\x1b[0m\x1b[48;5;236;32m $1.28 \x1b[0m\x1b[48;5;234;38;5;236m" + arrow +
+                            "\x1b[0m\x1b[48;5;234;38;5;250m 12m34s \x1b[0m\x1b[38;5;234m" + arrow + "\x1b[0m\n");
+
+  const nlohmann::json levels[] = {
+      nlohmann::json::object(),
+      {{"cost", {{"total_cost_usd", 3.0}}}, {"context_window", {{"used_percentage", 70.0}}}},
+      {{"cost", {{"total_cost_usd", 9.0}}}, {"context_window", {{"used_percentage", 95.0}}}},
+      {{"context_window", nullptr}},
+  };
+  for (const auto& patch : levels) {
+    SCOPED_TRACE(patch.dump());
+    std::string out = render("powerline.toml", {}, patch).out;
+    ASSERT_FALSE(out.empty());
+    std::vector<Piece> line = pieces(out.substr(0, out.size() - 1));
+    int arrows = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i].text != arrow) {
+        EXPECT_TRUE(line[i].bg) << "a segment without a background: " << line[i].text;
+        continue;
+      }
+      ++arrows;
+      ASSERT_GT(i, 0u);
+      EXPECT_EQ(line[i].fg, line[i - 1].bg) << "arrow " << arrows;
+      EXPECT_EQ(line[i].bg, i + 1 < line.size() ? line[i + 1].bg : std::nullopt) << "arrow " << arrows;
+    }
+    EXPECT_EQ(arrows, 4);
+    EXPECT_NE(line.back().text, "") << out;
+  }
 }
 
 // Starship answers the two starship modules, and fresh caches of one login

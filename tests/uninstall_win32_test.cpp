@@ -22,11 +22,11 @@ TEST(UninstallWindows, RemovesTheRunningExecutableFromItsInstallFolder) {
   fs::copy_file(path_from_utf8(VEXEL_BINARY), installed);
 
   auto result = test::run_vexel({.args = {"uninstall"},
+                                 .program = installed,
                                  .env = {{"HOME", path_to_utf8(home.path())},
                                          {"LOCALAPPDATA", path_to_utf8(local_app_data)},
                                          {"TMP", path_to_utf8(temporary.path())},
-                                         {"TEMP", path_to_utf8(temporary.path())}},
-                                 .program = installed});
+                                         {"TEMP", path_to_utf8(temporary.path())}}});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "Removed: " + path_to_utf8(installed));
   EXPECT_FALSE(fs::exists(installed));

@@ -39,11 +39,21 @@ std::vector<std::string> child_environment(const RunOptions& options) {
   return env;
 }
 
+// A pipe whose ends close on exec; macOS has no pipe2, and the tests start
+// nothing else while they make one.
+bool make_pipe(int fds[2]) {
+#if defined(__APPLE__)
+  return ::pipe(fds) == 0 && ::fcntl(fds[0], F_SETFD, FD_CLOEXEC) == 0 && ::fcntl(fds[1], F_SETFD, FD_CLOEXEC) == 0;
+#else
+  return ::pipe2(fds, O_CLOEXEC) == 0;
+#endif
+}
+
 }  // namespace
 
 RunResult run_vexel(const RunOptions& options) {
   int in[2], out[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
+  if (!make_pipe(in) || !make_pipe(out) || !make_pipe(err)) return {};
 
   std::vector<std::string> args{options.program.empty() ? std::string(VEXEL_BINARY) : options.program.string()};
   args.insert(args.end(), options.args.begin(), options.args.end());

@@ -10,6 +10,8 @@ namespace vexel::test {
 
 struct RunOptions {
   std::vector<std::string> args{};
+  /// The program to run in place of the built binary (a copy of it, say).
+  std::filesystem::path program{};
   std::string stdin_text{};
   /// Keep the write end of stdin open after writing (a host that never closes it).
   bool keep_stdin_open = false;
@@ -30,8 +32,6 @@ struct RunOptions {
   bool stdout_reader_gone = false;
   /// Standard output is this file (such as /dev/full) rather than a pipe.
   std::filesystem::path stdout_file{};
-  /// The program to run: a copy of vexel elsewhere (the built one when empty).
-  std::filesystem::path program{};
 };
 
 struct RunResult {

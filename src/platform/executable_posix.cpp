@@ -1,0 +1,61 @@
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>  // _NSGetExecutablePath
+#endif
+#if !defined(__APPLE__)
+#include <sys/auxv.h>  // getauxval
+#endif
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "platform/executable.hpp"
+
+namespace vexel::platform {
+namespace {
+
+std::string os_error(int error) {
+  return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
+}
+
+}  // namespace
+
+tl::expected<std::filesystem::path, std::string> current_executable() {
+#if defined(__APPLE__)
+  std::uint32_t size = 0;
+  _NSGetExecutablePath(nullptr, &size);
+  std::vector<char> given(size + 1, '\0');
+  if (_NSGetExecutablePath(given.data(), &size) != 0) return tl::unexpected(std::string("path too long"));
+  // The path the program was started by, which may hold links and "..".
+  char resolved[PATH_MAX];
+  if (::realpath(given.data(), resolved) == nullptr) return tl::unexpected(os_error(errno));
+  return std::filesystem::path(resolved);
+#else
+  // The kernel's own record of the file, whatever name or link started it.
+  char buffer[PATH_MAX];
+  ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (length < 0) {
+    int error = errno;
+    // Without /proc (a bare chroot, a minimal container) the name the program
+    // was started by is still known, relative to the folder it started in.
+    auto* started_as = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+    if (started_as != nullptr && ::realpath(started_as, buffer) != nullptr) return std::filesystem::path(buffer);
+    return tl::unexpected(os_error(error));
+  }
+  if (static_cast<std::size_t>(length) == sizeof buffer) return tl::unexpected(os_error(ENAMETOOLONG));
+  std::filesystem::path path(std::string(buffer, static_cast<std::size_t>(length)));
+  // A program file replaced or deleted while it runs reads "<path> (deleted)":
+  // that path names nothing, or a newer file.
+  constexpr std::string_view k_deleted = " (deleted)";
+  if (path.native().ends_with(k_deleted) && ::access(path.c_str(), F_OK) != 0)
+    return tl::unexpected(std::string("the running program file has been deleted or replaced"));
+  return path;
+#endif
+}
+
+}  // namespace vexel::platform
