@@ -14,6 +14,7 @@
 #include "modules/mod.hpp"
 #include "modules/peak_usage.hpp"
 #include "modules/usage_cache.hpp"
+#include "platform/path.hpp"
 #include "presets.hpp"
 #include "support/run_vexel.hpp"
 #include "support/stand_in_starship.hpp"
@@ -24,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path examples_dir() { return fs::path(__FILE__).parent_path().parent_path() / "examples"; }
+fs::path examples_dir() { return platform::path_from_utf8(VEXEL_SOURCE_DIR) / "examples"; }
 
 // The `$vexel.` tokens of a line template; a name ends at a blank, "$" or "[".
 std::vector<std::string> native_tokens(const std::string& line) {
