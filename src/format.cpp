@@ -67,14 +67,12 @@ std::size_t variable_length(std::string_view text) {
 }
 
 // A group whose inner text is being rendered: the text ends at `end`, the
-// template goes on at `resume`, and a style group styles what was written
-// since `output_start`.
+// template goes on at `resume`, and a style group that opened a style
+// sequence closes it with a reset.
 struct OpenGroup {
   std::size_t end;
   std::size_t resume;
-  std::size_t output_start;
-  bool styled;
-  std::optional<std::string_view> style;
+  bool reset;
 };
 
 // The keys a styled value reads, each from the sub-field table when set there, else from the parent.
@@ -108,6 +106,11 @@ std::string render_format(std::string_view format, std::optional<std::string_vie
   // Groups are rendered in place with a stack of open groups rather than by
   // recursion, so no nesting depth in a configuration can exhaust the stack.
   std::vector<OpenGroup> open;
+  // Styling a group's text is the style's sequence before it and a reset
+  // after it, so both are written where they fall rather than the group's
+  // text being copied when it closes: nested groups cost their depth in
+  // copies otherwise. The "$style" sequence is worked out once.
+  std::optional<std::string> own_style_sequence;
   std::size_t pos = 0;
   for (;;) {
     std::size_t end = open.empty() ? format.size() : open.back().end;
@@ -115,11 +118,7 @@ std::string render_format(std::string_view format, std::optional<std::string_vie
       if (open.empty()) break;
       OpenGroup group = open.back();
       open.pop_back();
-      if (group.styled) {
-        std::string inner = out.substr(group.output_start);
-        out.resize(group.output_start);
-        out += apply_style(inner, group.style);
-      }
+      if (group.reset) out += k_style_reset;
       pos = group.resume;
       continue;
     }
@@ -145,7 +144,7 @@ std::string render_format(std::string_view format, std::optional<std::string_vie
         } else if (!value && mentions_before[close] > mentions_before[pos + 1]) {
           pos = close + 1;  // the group needs the absent value
         } else {
-          open.push_back({close, close + 1, out.size(), false, std::nullopt});
+          open.push_back({close, close + 1, false});
           ++pos;
         }
         break;
@@ -162,8 +161,15 @@ std::string render_format(std::string_view format, std::optional<std::string_vie
           break;
         }
         std::string_view style_part = format.substr(text_close + 2, style_close - text_close - 2);
-        std::optional<std::string_view> group_style = style_part == "$style" ? style : style_part;
-        open.push_back({text_close, style_close + 1, out.size(), true, group_style});
+        std::string sequence;
+        if (style_part == "$style") {
+          if (!own_style_sequence) own_style_sequence = style_sequence(style);
+          sequence = *own_style_sequence;
+        } else {
+          sequence = style_sequence(style_part);
+        }
+        out += sequence;
+        open.push_back({text_close, style_close + 1, !sequence.empty()});
         ++pos;
         break;
       }

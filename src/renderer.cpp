@@ -39,6 +39,29 @@ LineToken name_token(std::string name) {
   return {Kind::passthrough, std::move(name), {}};
 }
 
+// The first occurrence of a text at or after a position, for positions that
+// never decrease: an answer still ahead of the position asked for is the
+// answer again, so no stretch of the text is searched twice.
+class ForwardSearch {
+ public:
+  ForwardSearch(std::string_view text, std::string_view needle) : m_text(text), m_needle(needle) {}
+
+  std::size_t at_or_after(std::size_t from) {
+    if (m_searched && from >= m_from && (m_found == std::string_view::npos || m_found >= from)) return m_found;
+    m_searched = true;
+    m_from = from;
+    m_found = m_text.find(m_needle, from);
+    return m_found;
+  }
+
+ private:
+  std::string_view m_text;
+  std::string_view m_needle;
+  bool m_searched = false;
+  std::size_t m_from = 0;
+  std::size_t m_found = std::string_view::npos;
+};
+
 std::string render_token(const LineToken& token, const Context& context, const VexelConfig& config) {
   switch (token.kind) {
     case LineToken::Kind::text:
@@ -57,28 +80,32 @@ std::string render_token(const LineToken& token, const Context& context, const V
 
 }  // namespace
 
-std::vector<LineToken> tokenize_line(std::string_view line) {
+void for_each_line_token(std::string_view line, const std::function<void(LineToken)>& visit) {
   using Kind = LineToken::Kind;
-  std::vector<LineToken> tokens;
+  // Every "[" asks for the first "](" after it and the first ")" after that;
+  // the positions asked for only grow, so remembered answers keep the scan
+  // linear however many "[" a template holds.
+  ForwardSearch group_close(line, "](");
+  ForwardSearch style_close(line, ")");
   std::size_t pos = 0;
   while (pos < line.size()) {
     if (line[pos] == '[') {
-      std::size_t close = line.find("](", pos + 1);
-      std::size_t end = close == std::string_view::npos ? close : line.find(')', close + 2);
+      std::size_t close = group_close.at_or_after(pos + 1);
+      std::size_t end = close == std::string_view::npos ? close : style_close.at_or_after(close + 2);
       if (end == std::string_view::npos) {
-        tokens.push_back({Kind::text, "[", {}});
+        visit({Kind::text, "[", {}});
         ++pos;
         continue;
       }
-      tokens.push_back({Kind::styled_group, std::string(line.substr(pos + 1, close - pos - 1)),
-                        std::string(line.substr(close + 2, end - close - 2))});
+      visit({Kind::styled_group, std::string(line.substr(pos + 1, close - pos - 1)),
+             std::string(line.substr(close + 2, end - close - 2))});
       pos = end + 1;
       continue;
     }
     if (line[pos] != '$') {
       std::size_t next = line.find_first_of("$[", pos);
       if (next == std::string_view::npos) next = line.size();
-      tokens.push_back({Kind::text, std::string(line.substr(pos, next - pos)), {}});
+      visit({Kind::text, std::string(line.substr(pos, next - pos)), {}});
       pos = next;
       continue;
     }
@@ -87,15 +114,22 @@ std::vector<LineToken> tokenize_line(std::string_view line) {
       ++pos;
       continue;
     }
-    tokens.push_back(name_token(std::string(line.substr(pos + 1, length))));
+    visit(name_token(std::string(line.substr(pos + 1, length))));
     pos += 1 + length;
   }
+}
+
+std::vector<LineToken> tokenize_line(std::string_view line) {
+  std::vector<LineToken> tokens;
+  for_each_line_token(line, [&](LineToken token) { tokens.push_back(std::move(token)); });
   return tokens;
 }
 
 std::string render_line(std::string_view line_template, const Context& context, const VexelConfig& config) {
+  // Rendered as they are cut, so no list of tokens is held: a template of a
+  // million "[" would make a million of them.
   std::string line;
-  for (const LineToken& token : tokenize_line(line_template)) line += render_token(token, context, config);
+  for_each_line_token(line_template, [&](const LineToken& token) { line += render_token(token, context, config); });
   return line;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ struct LineToken {
 /// (nothing inside them is interpreted), and `$name` tokens whose name runs to
 /// the next white space, "$" or "[".
 std::vector<LineToken> tokenize_line(std::string_view line_template);
+
+/// The same tokens, handed to `visit` one at a time as they are cut. Linear in
+/// the template's length.
+void for_each_line_token(std::string_view line_template, const std::function<void(LineToken)>& visit);
 
 /// One line template rendered; possibly empty.
 std::string render_line(std::string_view line_template, const Context& context, const VexelConfig& config);

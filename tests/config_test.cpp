@@ -265,6 +265,47 @@ TEST_F(DiscoverConfig, RelativeDirectoriesEndWithTheBareNames) {
   EXPECT_EQ(empty.source.path, std::filesystem::path("vexel.toml"));
 }
 
+TEST_F(DiscoverConfig, ADeepFolderIsSearchedUpToTheFileAtItsTop) {
+  tree.write("vexel.toml", "[model]\nstyle = 'top'");
+  std::string deep = (tree.path() / "missing").string();
+  for (int i = 0; i < 40000; ++i) deep += "/a";
+  auto found = discover_config(std::nullopt, deep);
+  EXPECT_EQ(found.source.kind, ConfigSource::Kind::dedicated);
+  EXPECT_EQ(found.source.path, tree.path() / "vexel.toml");
+  EXPECT_EQ(found.config.model->style, "top");
+}
+
+// The folders searched are the chain of parent_path() calls, to the byte,
+// for every short path over the characters that matter to the path library.
+TEST(SearchFolders, MatchTheParentChainOfAFilesystemPath) {
+  std::string alphabet = "/a.";
+  if (std::filesystem::path::preferred_separator != '/') alphabet += "\\C:";
+  std::vector<std::string> texts{""};
+  for (std::size_t length = 1, first = 0; length <= 6; ++length) {
+    std::size_t last = texts.size();
+    for (std::size_t i = first; i < last; ++i)
+      for (char c : alphabet) texts.push_back(texts[i] + c);
+    first = last;
+  }
+  for (const std::string& text : texts) {
+    std::vector<std::string> expected;
+    for (std::filesystem::path dir(text);;) {
+      expected.push_back((dir / "x").string());
+      std::filesystem::path parent = dir.parent_path();
+      if (parent == dir) break;
+      dir = std::move(parent);
+    }
+    std::vector<std::string> actual;
+    for_each_search_folder(text, [&](SearchFolder folder) {
+      std::string candidate = text.substr(0, folder.length);
+      if (folder.separated) candidate += static_cast<char>(std::filesystem::path::preferred_separator);
+      actual.push_back(candidate + "x");
+      return true;
+    });
+    ASSERT_EQ(actual, expected) << "'" << text << "'";
+  }
+}
+
 TEST(ResolveHomeDir, TakesTheFirstUsableVariable) {
   ScopedEnv claude("CLAUDE_HOME", ""), home("HOME", "/h"), profile("USERPROFILE", "/p");
   EXPECT_EQ(resolve_home_dir(), std::filesystem::path("/h"));

@@ -73,6 +73,19 @@ TEST(RenderFormat, SurvivesDeepNesting) {
   EXPECT_EQ(render_format(format, std::nullopt, std::nullopt, std::nullopt), "");
 }
 
+TEST(RenderFormat, NestsStyleGroupsOfAnyDepth) {
+  constexpr int k_depth = 200000;
+  std::string format, expected;
+  for (int i = 0; i < k_depth; ++i) format += '[', expected += k_red;
+  format += "$value";
+  expected += "42";
+  for (int i = 0; i < k_depth; ++i) format += "](red)", expected += k_reset;
+  EXPECT_EQ(render_format(format, "42", std::nullopt, std::nullopt), expected);
+  // Inner groups inherit nothing: each writes its own sequence, "$style" included.
+  EXPECT_EQ(render_format("[a[b]($style)c](red)", "42", std::nullopt, "bold"),
+            std::string(k_red) + "a" + styled(k_bold, "b") + "c" + std::string(k_reset));
+}
+
 TEST(RenderStyledValue, PicksTheStyleByThresholds) {
   SubfieldConfig levels;
   levels.style = "blue";

@@ -41,6 +41,15 @@ TEST(TokenizeLine, CutsTemplatesAsWritten) {
   for (const auto& c : cases) EXPECT_EQ(tokenize_line(c.line), c.tokens) << c.line;
 }
 
+TEST(RenderLine, RendersHugeTemplatesOfOpenBrackets) {
+  constexpr std::size_t k_size = 1 << 20;
+  std::string brackets(k_size, '[');
+  EXPECT_EQ(render_line(brackets, {}, {}), brackets);
+  // One group at the very end: every "[" before it belongs to its text.
+  EXPECT_EQ(render_line(brackets + "](red)", {}, {}), "\x1b[31m" + brackets.substr(1) + "\x1b[0m");
+  EXPECT_EQ(render_line(brackets + "](red", {}, {}), brackets + "](red");
+}
+
 TEST(RenderLines, FormatIsCutAtLineBreaksAndWinsOverLines) {
   log::Capture capture;
   VexelConfig config;

@@ -55,6 +55,16 @@ TEST(RenderWindowText, Placeholders) {
   for (const auto& c : cases) EXPECT_EQ(window(c.pct, c.reset, c.format), c.expected) << c.format << " " << c.pct;
 }
 
+TEST(RenderWindowText, ReplacesEveryOneOfAHugeNumberOfPlaceholders) {
+  constexpr int k_count = 200000;
+  std::string format, expected;
+  for (int i = 0; i < k_count; ++i) {
+    format += "{pct}|{reset}";
+    expected += "37|2h5m";
+  }
+  EXPECT_EQ(window(37.4, k_now + 7500, format), expected);
+}
+
 TEST(RenderWindowText, ClockTimeFollowsTheLocalZone) {
   LocalZone zone("XST-9");  // nine hours east of UTC: now is 23:00 on Friday
   EXPECT_EQ(window(1, k_now + 1800, "{reset_at}"), "11:30 PM");

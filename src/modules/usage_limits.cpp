@@ -21,9 +21,21 @@ constexpr std::string_view k_default_extra_usage_format = "{active} extra: {pct}
 constexpr std::string_view k_default_separator = " | ";
 constexpr std::array<std::string_view, 7> k_weekdays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
+// Every occurrence of `placeholder` replaced by `value`, left to right; the
+// value itself is not searched again. Built afresh rather than replaced in
+// place, which moves the rest of the text at every occurrence.
 void replace_all(std::string& text, std::string_view placeholder, std::string_view value) {
-  for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
-    text.replace(at, placeholder.size(), value);
+  std::size_t at = text.find(placeholder);
+  if (at == std::string::npos) return;
+  std::string out;
+  std::size_t done = 0;
+  for (; at != std::string::npos; at = text.find(placeholder, done)) {
+    out.append(text, done, at - done);
+    out += value;
+    done = at + placeholder.size();
+  }
+  out.append(text, done, std::string::npos);
+  text = std::move(out);
 }
 
 // Rounded to a whole number, an exact half to the even neighbour (printf's rounding).

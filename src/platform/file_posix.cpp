@@ -53,6 +53,11 @@ tl::expected<FileInfo, std::string> file_info(const std::filesystem::path& path)
   return info;
 }
 
+bool entry_exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
 tl::expected<std::string, std::string> read_file(const std::filesystem::path& path) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return tl::unexpected(os_error(errno));
