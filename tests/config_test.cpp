@@ -265,6 +265,31 @@ TEST_F(DiscoverConfig, RelativeDirectoriesEndWithTheBareNames) {
   EXPECT_EQ(empty.source.path, std::filesystem::path("vexel.toml"));
 }
 
+// Documents the TOML library cannot survive (a stack overflow, undefined
+// behaviour) read as malformed TOML, with the usual fallback.
+TEST_F(DiscoverConfig, DocumentsTheTomlLibraryCannotSurviveAreMalformed) {
+  std::string deep_key = "[vexel]\nk";
+  for (int i = 0; i < 100000; ++i) deep_key += ".k";
+  const std::pair<std::string, std::string> cases[] = {
+      {deep_key + " = 1\n", "keys, tables and arrays nested deeper than 128 levels at line 2, column 253"},
+      {"[vexel]\nlines = ['x']\xC2\xA0\n",
+       "unexpected character U+00A0 outside a string or comment at line 2, column 14"},
+  };
+  for (const auto& [text, reason] : cases) {
+    auto path = tree.write("vexel.toml", text);
+    auto loaded = load_dedicated_config(path);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error(), "malformed TOML in " + path.string() + ": " + reason);
+
+    capture.clear();
+    auto found = discover(tree.path());
+    EXPECT_EQ(found.source.kind, ConfigSource::Kind::dedicated);
+    EXPECT_FALSE(found.config.lines);
+    EXPECT_EQ(capture.messages(log::Level::warn),
+              std::vector<std::string>{"vexel: failed to load dedicated config: " + loaded.error()});
+  }
+}
+
 TEST_F(DiscoverConfig, ADeepFolderIsSearchedUpToTheFileAtItsTop) {
   tree.write("vexel.toml", "[model]\nstyle = 'top'");
   std::string deep = (tree.path() / "missing").string();
