@@ -155,6 +155,36 @@ TEST(UsageTokens, PerModelWindows) {
   EXPECT_EQ(render(UsageToken::oauth_apps, data, config), "A ?");
 }
 
+// Windows that render to empty text still rendered: their styled join is due, empty or not.
+TEST(UsageTokens, PerModelWindowsOfEmptyTextStillRender) {
+  UsageLimitsData data = sample_data();
+  data.seven_day_opus_pct = 71.5;
+  VexelConfig config;
+  config.usage_limits.emplace();
+  config.usage_limits->opus_format = "";
+  EXPECT_EQ(render(UsageToken::per_model, data, config), "");
+  EXPECT_EQ(render(UsageToken::opus, data, config), "");
+  config.usage_limits->style = "bold";
+  EXPECT_EQ(render(UsageToken::per_model, data, config), "\x1b[1m\x1b[0m");
+
+  data.seven_day_sonnet_pct = 3;
+  config.usage_limits->sonnet_format = "";
+  config.usage_limits->style.reset();
+  EXPECT_EQ(render(UsageToken::per_model, data, config), " | ");
+  // The main token takes the per-model text only when it is not empty.
+  config.usage_limits->separator = "/";
+  config.usage_limits->show_per_model = true;
+  config.usage_limits->five_hour_format = "A";
+  config.usage_limits->seven_day_format = "B";
+  EXPECT_EQ(render(UsageToken::main, data, config), "A/B//");
+  config.usage_limits->sonnet_format.reset();
+  EXPECT_EQ(render(UsageToken::main, data, config), "A/B//sonnet 3%");
+  data.seven_day_opus_pct.reset();
+  data.seven_day_sonnet_pct.reset();
+  EXPECT_EQ(render(UsageToken::main, data, config), "A/B");
+  EXPECT_EQ(render(UsageToken::per_model, data, config), std::nullopt);
+}
+
 TEST(UsageTokens, ExtraUsageFigures) {
   struct Case {
     std::optional<double> utilization, used, limit;

@@ -151,12 +151,15 @@ std::optional<std::string> render_model_window(UsageToken token, const UsageLimi
   return render_window_text(*window.pct, reset, k_seven_days, setting_or(table, window.format, fallback), now);
 }
 
-std::string render_per_model_text(const UsageLimitsData& data, const std::optional<UsageLimitsConfig>& table,
-                                  std::uint64_t now) {
+// The windows that rendered, joined; nothing when none did. A window that
+// rendered to empty text (an empty format) still counts.
+std::optional<std::string> render_per_model_text(const UsageLimitsData& data,
+                                                 const std::optional<UsageLimitsConfig>& table, std::uint64_t now) {
   std::vector<std::string> parts;
   for (UsageToken token : {UsageToken::opus, UsageToken::sonnet, UsageToken::cowork, UsageToken::oauth_apps}) {
     if (auto text = render_model_window(token, data, table, now)) parts.push_back(std::move(*text));
   }
+  if (parts.empty()) return std::nullopt;
   return join(parts, setting_or(table, &UsageLimitsConfig::separator, k_default_separator));
 }
 
@@ -228,8 +231,8 @@ std::optional<std::string> render_main_text(const UsageLimitsData& data, const s
                          setting_or(table, &UsageLimitsConfig::seven_day_format, k_default_seven_day_format), now),
   };
   if (table && table->show_per_model.value_or(false)) {
-    if (std::string per_model = render_per_model_text(data, table, now); !per_model.empty())
-      parts.push_back(std::move(per_model));
+    if (auto per_model = render_per_model_text(data, table, now); per_model && !per_model->empty())
+      parts.push_back(std::move(*per_model));
   }
   if (extra) parts.push_back(std::move(*extra));
   return join(parts, setting_or(table, &UsageLimitsConfig::separator, k_default_separator));
@@ -273,7 +276,7 @@ std::optional<std::string> render_usage_token(UsageToken token, const UsageLimit
       text = render_main_text(data, table, now);
       break;
     case UsageToken::per_model:
-      if (std::string joined = render_per_model_text(data, table, now); !joined.empty()) text = std::move(joined);
+      text = render_per_model_text(data, table, now);
       break;
     case UsageToken::extra_usage:
       text = render_extra_usage_text(data, table);
