@@ -41,8 +41,9 @@ std::pair<std::size_t, bool> path_root(std::string_view dir) {
 }  // namespace
 
 void for_each_search_folder(std::string_view dir, const std::function<bool(SearchFolder)>& visit) {
-  auto [root_name, root_directory] = path_root(dir);
-  const std::size_t root_end = root_name + (root_directory ? 1 : 0);
+  const auto root = path_root(dir);
+  const std::size_t root_name = root.first;
+  const std::size_t root_end = root_name + (root.second ? 1 : 0);
   // A folder joins a file name with a separator when its text ends in a name.
   auto folder = [&](std::size_t length) {
     return SearchFolder{length, length > root_name && !is_separator(dir[length - 1])};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "context.hpp"
+#include "strict_json.hpp"
 
 namespace vexel {
 namespace {
@@ -296,7 +297,7 @@ class SessionReader : public nlohmann::json_sax<json> {
     if (auto bracket = what.find("] "); bracket != std::string_view::npos) what.remove_prefix(bracket + 2);
     // Only its syntax errors (ids below 200) carry a position; add ours to the others, such as a number overflow.
     if (ex.id >= 200) return fail(std::string(what));
-    m_error = with_whole_last_character(std::string(what), position);
+    m_error = whole_characters(std::string(what), m_text, position);
     return false;
   }
 
@@ -321,31 +322,6 @@ class SessionReader : public nlohmann::json_sax<json> {
     if (store(binding.slot)) return true;
     if (m_out_of_range) return fail("invalid value: " + shown() + ", expected " + std::string(binding.expected));
     return type_error(shown(), binding.expected);
-  }
-
-  // The reader stops at the first byte it cannot take, and quotes what it
-  // read ("last read: '…'"): when that byte starts a character of several
-  // bytes, the quote would end inside it. The rest of it is added from the
-  // document, so the text stays valid UTF-8.
-  std::string with_whole_last_character(std::string message, std::size_t position) const {
-    constexpr std::string_view k_quote = "last read: '";
-    std::size_t quote = message.rfind(k_quote);
-    if (quote == std::string::npos || !message.ends_with('\'')) return message;
-    std::size_t end = message.size() - 1;
-    std::size_t lead = end;
-    while (lead > quote + k_quote.size() && end - lead < 4 &&
-           (static_cast<unsigned char>(message[lead - 1]) & 0xC0) == 0x80)
-      --lead;
-    if (lead == quote + k_quote.size()) return message;
-    auto first = static_cast<unsigned char>(message[--lead]);
-    std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-    std::string rest;
-    for (std::size_t have = end - lead, at = position; have < length && at < m_text.size(); ++have, ++at) {
-      if ((static_cast<unsigned char>(m_text[at]) & 0xC0) != 0x80) break;
-      rest += m_text[at];
-    }
-    message.insert(end, rest);
-    return message;
   }
 
   bool store_integer(const Slot& slot, bool negative, std::uint64_t as_unsigned, std::int64_t as_signed) {

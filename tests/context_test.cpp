@@ -107,6 +107,7 @@ TEST(ParseSession, ErrorsQuoteWholeCharacters) {
       {"{\"a\": \xE2\x82\xAC}", "last read: '\"a\": \xE2\x82\xAC'"},
       {"{\"a\": \xF0\x9F\x98\x80 }", "last read: '\"a\": \xF0\x9F\x98\x80'"},
       {"{\"a\": x\xC3\xA9}", "last read: '\"a\": x'"},
+      {"{\"key\" \xEF\xBB\xBF: 1}", "last read: '\"key\" \xEF\xBB\xBF'; expected ':'"},
   };
   for (const auto& [document, quoted] : cases) {
     auto context = parse_session(document);
