@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what vexel needs to build, run and test on Debian 12.
+#   --fuzz  also clang and its sanitizer and libFuzzer runtimes, for fuzz/
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,15 @@ packages=(
   libcurl4 libcurl4-openssl-dev curl ca-certificates
   libgtest-dev libgmock-dev python3 openssl
 )
+for option in "$@"; do
+  case $option in
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    *)
+      echo "install-deps.sh: unknown option $option" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
