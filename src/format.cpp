@@ -95,10 +95,17 @@ void fill_unset(StyleKeys& keys, const auto& table, bool with_thresholds) {
   fill(keys.critical_style, table.critical_style);
 }
 
-}  // namespace
+// Set the first time a format renders more than its bound.
+bool g_output_warned = false;
 
-std::string render_format(std::string_view format, std::optional<std::string_view> value,
-                          std::optional<std::string_view> symbol, std::optional<std::string_view> style) {
+std::size_t g_template_work = 0;
+bool g_work_warned = false;
+
+// The rendered format, or nothing when it would outgrow its bound.
+std::optional<std::string> render_bounded(std::string_view format, std::optional<std::string_view> value,
+                                          std::optional<std::string_view> symbol,
+                                          std::optional<std::string_view> style) {
+  if (!spend_template_work(format.size())) return std::nullopt;
   std::string out;
   std::vector<std::size_t> partner = match_brackets(format);
   std::vector<std::size_t> mentions_before;
@@ -113,6 +120,14 @@ std::string render_format(std::string_view format, std::optional<std::string_vie
   std::optional<std::string> own_style_sequence;
   std::size_t pos = 0;
   for (;;) {
+    if (out.size() > k_max_format_output) {
+      if (!g_output_warned) {
+        g_output_warned = true;
+        log::warn("vexel::format", "vexel: a module format renders more than " + std::to_string(k_max_format_output) +
+                                       " bytes; rendering nothing");
+      }
+      return std::nullopt;
+    }
     std::size_t end = open.empty() ? format.size() : open.back().end;
     if (pos >= end) {
       if (open.empty()) break;
@@ -183,6 +198,28 @@ std::string render_format(std::string_view format, std::optional<std::string_vie
   return out;
 }
 
+}  // namespace
+
+bool spend_template_work(std::size_t bytes) {
+  if (bytes <= k_template_work_allowance - g_template_work) {
+    g_template_work += bytes;
+    return true;
+  }
+  g_template_work = k_template_work_allowance;
+  if (!g_work_warned) {
+    g_work_warned = true;
+    log::warn("vexel::format", "vexel: the configuration's templates take more than " +
+                                   std::to_string(k_template_work_allowance) +
+                                   " bytes of work to render; rendering nothing more of them");
+  }
+  return false;
+}
+
+std::string render_format(std::string_view format, std::optional<std::string_view> value,
+                          std::optional<std::string_view> symbol, std::optional<std::string_view> style) {
+  return render_bounded(format, value, symbol, style).value_or("");
+}
+
 std::optional<std::string> render_styled_value(std::string_view value, double number, const SubfieldConfig* sub,
                                                const ContextWindowConfig* parent) {
   // An inverted sub-field's thresholds are its own: a parent's levels count upwards.
@@ -202,7 +239,9 @@ std::optional<std::string> render_styled_value(std::string_view value, double nu
   }
 
   if (!keys.format) return apply_style(value, style);
-  std::string text = render_format(*keys.format, value, keys.symbol, style);
+  std::optional<std::string> rendered = render_bounded(*keys.format, value, keys.symbol, style);
+  if (!rendered) return std::nullopt;  // already reported
+  std::string text = std::move(*rendered);
   if (text.empty()) {
     log::warn("vexel::format",
               "render_styled_value: format path returned None (empty conditional group — $value absent from context)");

@@ -78,9 +78,52 @@ std::string render_token(const LineToken& token, const Context& context, const V
   return {};
 }
 
+// What one status line may still take: module tokens, each a module call or
+// a starship child, and bytes of text. A configuration of a few lines and a
+// few dozen modules is far within both; one that repeats tokens or formats
+// could otherwise multiply its own size into minutes of work and gigabytes.
+struct RenderBudget {
+  std::size_t modules = k_max_status_modules;
+  std::size_t bytes = k_max_status_bytes;
+  bool spent = false;
+};
+
+// Renders the tokens in order while the budget lasts. The token that would
+// overdraw it is left out with everything after it, in this line and the
+// following ones, and one warning says so.
+std::string render_line_within(std::string_view line_template, const Context& context, const VexelConfig& config,
+                               RenderBudget& budget) {
+  using Kind = LineToken::Kind;
+  // Rendered as they are cut, so no list of tokens is held: a template of a
+  // million "[" would make a million of them.
+  std::string line;
+  for_each_line_token(line_template, [&](const LineToken& token) {
+    if (token.kind != Kind::text && token.kind != Kind::styled_group) {
+      if (budget.modules == 0) {
+        log::warn(k_target, "vexel: the status line has more than " + std::to_string(k_max_status_modules) +
+                                " module tokens; leaving out the rest");
+        budget.spent = true;
+        return false;
+      }
+      --budget.modules;
+    }
+    std::string piece = render_token(token, context, config);
+    if (piece.size() > budget.bytes) {
+      log::warn(k_target, "vexel: the status line is longer than " + std::to_string(k_max_status_bytes) +
+                              " bytes; leaving out the rest");
+      budget.spent = true;
+      return false;
+    }
+    budget.bytes -= piece.size();
+    line += piece;
+    return true;
+  });
+  return line;
+}
+
 }  // namespace
 
-void for_each_line_token(std::string_view line, const std::function<void(LineToken)>& visit) {
+void for_each_line_token(std::string_view line, const std::function<bool(LineToken)>& visit) {
   using Kind = LineToken::Kind;
   // Every "[" asks for the first "](" after it and the first ")" after that;
   // the positions asked for only grow, so remembered answers keep the scan
@@ -93,19 +136,20 @@ void for_each_line_token(std::string_view line, const std::function<void(LineTok
       std::size_t close = group_close.at_or_after(pos + 1);
       std::size_t end = close == std::string_view::npos ? close : style_close.at_or_after(close + 2);
       if (end == std::string_view::npos) {
-        visit({Kind::text, "[", {}});
+        if (!visit({Kind::text, "[", {}})) return;
         ++pos;
         continue;
       }
-      visit({Kind::styled_group, std::string(line.substr(pos + 1, close - pos - 1)),
-             std::string(line.substr(close + 2, end - close - 2))});
+      if (!visit({Kind::styled_group, std::string(line.substr(pos + 1, close - pos - 1)),
+                  std::string(line.substr(close + 2, end - close - 2))}))
+        return;
       pos = end + 1;
       continue;
     }
     if (line[pos] != '$') {
       std::size_t next = line.find_first_of("$[", pos);
       if (next == std::string_view::npos) next = line.size();
-      visit({Kind::text, std::string(line.substr(pos, next - pos)), {}});
+      if (!visit({Kind::text, std::string(line.substr(pos, next - pos)), {}})) return;
       pos = next;
       continue;
     }
@@ -114,23 +158,23 @@ void for_each_line_token(std::string_view line, const std::function<void(LineTok
       ++pos;
       continue;
     }
-    visit(name_token(std::string(line.substr(pos + 1, length))));
+    if (!visit(name_token(std::string(line.substr(pos + 1, length))))) return;
     pos += 1 + length;
   }
 }
 
 std::vector<LineToken> tokenize_line(std::string_view line) {
   std::vector<LineToken> tokens;
-  for_each_line_token(line, [&](LineToken token) { tokens.push_back(std::move(token)); });
+  for_each_line_token(line, [&](LineToken token) {
+    tokens.push_back(std::move(token));
+    return true;
+  });
   return tokens;
 }
 
 std::string render_line(std::string_view line_template, const Context& context, const VexelConfig& config) {
-  // Rendered as they are cut, so no list of tokens is held: a template of a
-  // million "[" would make a million of them.
-  std::string line;
-  for_each_line_token(line_template, [&](const LineToken& token) { line += render_token(token, context, config); });
-  return line;
+  RenderBudget budget;
+  return render_line_within(line_template, context, config, budget);
 }
 
 std::vector<std::string> render_lines(const Context& context, const VexelConfig& config) {
@@ -150,9 +194,11 @@ std::vector<std::string> render_lines(const Context& context, const VexelConfig&
   }
 
   std::vector<std::string> lines;
+  RenderBudget budget;
   for (const std::string& line_template : templates) {
-    std::string line = render_line(line_template, context, config);
+    std::string line = render_line_within(line_template, context, config, budget);
     if (!line.empty()) lines.push_back(std::move(line));
+    if (budget.spent) break;
   }
   return lines;
 }

@@ -86,6 +86,23 @@ TEST(RenderFormat, NestsStyleGroupsOfAnyDepth) {
             std::string(k_red) + "a" + styled(k_bold, "b") + "c" + std::string(k_reset));
 }
 
+// A format that repeats its value renders at most 4 MiB; beyond that, nothing,
+// with one warning for the process (render_styled_value adds none of its own).
+TEST(RenderFormat, RendersNothingBeyondItsOutputBound) {
+  log::Capture capture;
+  std::string value(4096, 'v');
+  std::string format;
+  for (int i = 0; i < 1024; ++i) format += "$value";
+  EXPECT_EQ(render_format(format, value, std::nullopt, std::nullopt).size(), std::size_t{4} << 20);
+  format += "$value";
+  EXPECT_EQ(render_format(format, value, std::nullopt, std::nullopt), "");
+  SubfieldConfig sub;
+  sub.format = format;
+  EXPECT_EQ(render_styled_value(value, 1, &sub, nullptr), std::nullopt);
+  EXPECT_EQ(capture.messages(log::Level::warn),
+            std::vector<std::string>{"vexel: a module format renders more than 4194304 bytes; rendering nothing"});
+}
+
 TEST(RenderStyledValue, PicksTheStyleByThresholds) {
   SubfieldConfig levels;
   levels.style = "blue";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ansi.hpp"
+#include "format.hpp"
 #include "log.hpp"
 #include "platform/clock.hpp"
 
@@ -270,6 +271,15 @@ std::string render_window_text(double pct, std::optional<std::uint64_t> reset, s
 std::optional<std::string> render_usage_token(UsageToken token, const UsageLimitsData& data, const VexelConfig& config,
                                               std::uint64_t now) {
   const auto& table = config.usage_limits;
+  // Every template the token may fill is read a few times over.
+  std::size_t templates = 0;
+  for (auto key :
+       {&UsageLimitsConfig::five_hour_format, &UsageLimitsConfig::seven_day_format,
+        &UsageLimitsConfig::extra_usage_format, &UsageLimitsConfig::opus_format, &UsageLimitsConfig::sonnet_format,
+        &UsageLimitsConfig::cowork_format, &UsageLimitsConfig::oauth_apps_format, &UsageLimitsConfig::separator}) {
+    if (const std::string* text = text_setting(table, key)) templates += text->size();
+  }
+  if (!spend_template_work(templates)) return std::nullopt;
   std::optional<std::string> text;
   switch (token) {
     case UsageToken::main:
