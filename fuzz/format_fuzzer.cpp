@@ -30,12 +30,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  vexel::reset_template_work();  // every input is a render of its own
   auto parts = vexel::fuzz::fields(vexel::fuzz::text_of(data, size), 4);
   std::string_view format = *parts[0];
   auto value = parts[1], symbol = parts[2], style = parts[3];
 
-  if (vexel::render_format(format, value, symbol, style) !=
-      vexel::fuzz::reference::render_format(format, value, symbol, style))
+  // The same text, or nothing where the reference outgrows the output bound.
+  std::string expected = vexel::fuzz::reference::render_format(format, value, symbol, style);
+  if (expected.size() > vexel::k_max_format_output) expected.clear();
+  if (vexel::render_format(format, value, symbol, style) != expected)
     vexel::fuzz::broken("render_format differs from the reference");
   if (vexel::tokenize_line(format) != vexel::fuzz::reference::tokenize_line(format))
     vexel::fuzz::broken("tokenize_line differs from the reference");

@@ -95,11 +95,10 @@ void fill_unset(StyleKeys& keys, const auto& table, bool with_thresholds) {
   fill(keys.critical_style, table.critical_style);
 }
 
-// Set the first time a format renders more than its bound.
-bool g_output_warned = false;
-
+// What this render has read of its templates, and the warnings it has given.
 std::size_t g_template_work = 0;
 bool g_work_warned = false;
+bool g_output_warned = false;
 
 // The rendered format, or nothing when it would outgrow its bound.
 std::optional<std::string> render_bounded(std::string_view format, std::optional<std::string_view> value,
@@ -213,6 +212,11 @@ bool spend_template_work(std::size_t bytes) {
                                    " bytes of work to render; rendering nothing more of them");
   }
   return false;
+}
+
+void reset_template_work() {
+  g_template_work = 0;
+  g_work_warned = g_output_warned = false;
 }
 
 std::string render_format(std::string_view format, std::optional<std::string_view> value,

@@ -1,6 +1,7 @@
 #include "renderer.hpp"
 
 #include "ansi.hpp"
+#include "format.hpp"
 #include "log.hpp"
 #include "modules/mod.hpp"
 #include "passthrough.hpp"
@@ -178,6 +179,7 @@ std::string render_line(std::string_view line_template, const Context& context, 
 }
 
 std::vector<std::string> render_lines(const Context& context, const VexelConfig& config) {
+  reset_template_work();
   std::vector<std::string> templates;
   if (config.format) {
     if (config.lines && !config.lines->empty())

@@ -40,7 +40,7 @@ std::string render_line(std::string_view line_template, const Context& context, 
 
 /// The configured status lines (`format` cut at "$line_break", else `lines`),
 /// in template order, without the ones that render empty, within the bounds
-/// above.
+/// above and the template work allowance of format.hpp, which it renews.
 std::vector<std::string> render_lines(const Context& context, const VexelConfig& config);
 
 }  // namespace vexel

@@ -87,8 +87,9 @@ TEST(RenderFormat, NestsStyleGroupsOfAnyDepth) {
 }
 
 // A format that repeats its value renders at most 4 MiB; beyond that, nothing,
-// with one warning for the process (render_styled_value adds none of its own).
+// with one warning for the render (render_styled_value adds none of its own).
 TEST(RenderFormat, RendersNothingBeyondItsOutputBound) {
+  reset_template_work();
   log::Capture capture;
   std::string value(4096, 'v');
   std::string format;
