@@ -159,12 +159,12 @@ class Scanner {
       case Expect::line_end:
         break;
     }
-    // Not TOML: the library stops here, so nothing after it is built. Strings
-    // are still skipped whole, as everywhere else.
-    if (c == '"' || c == '\'')
-      skip_string();
-    else
-      ++m_pos;
+    // Not TOML: the library stops here, so nothing after it is built, but it
+    // may first read on to the end of what it takes for a value, quotes and
+    // all, testing every character; so does this scan.
+    std::size_t from = m_pos;
+    skip_scalar();
+    if (m_pos == from) ++m_pos;
   }
 
   // The depth below which the keys of the current table start.
@@ -193,12 +193,15 @@ class Scanner {
     fail(at, "keys, tables and arrays nested deeper than " + std::to_string(k_max_toml_depth) + " levels");
   }
 
-  // A number, boolean, date or time: up to the next character that ends a value.
+  // A number, boolean, date or time, or anything else where a value should
+  // be: the library reads it up to the next character that ends a value
+  // (white space, ",", "]", "}" or "#"), testing each one, so non-ASCII text
+  // is left for the caller to report.
   void skip_scalar() {
     while (m_pos < m_text.size()) {
       char c = m_text[m_pos];
-      if (is_blank_or_break(c) || c == ',' || c == ']' || c == '}' || c == '#' || c == '"' || c == '\'' || c == '[' ||
-          c == '{' || c == '=' || static_cast<unsigned char>(c) >= 0x80)
+      if ((c >= '\t' && c <= '\r') || c == ' ' || c == ',' || c == ']' || c == '}' || c == '#' ||
+          static_cast<unsigned char>(c) >= 0x80)
         return;
       ++m_pos;
     }

@@ -76,6 +76,9 @@ TEST(TomlDocument, RejectsWhatTheLibraryCannotSurviveWithItsPlace) {
        "unexpected character U+00A0 outside a string or comment", 1, 4},
       {"[t]\xE3\x80\x80# x", "unexpected character U+3000 outside a string or comment", 1, 4},
       {"a = \"x\"\xD0\xB6", "unexpected character U+0436 outside a string or comment", 1, 8},
+      // Where a value should be, the library reads on to the end of it, through quotes.
+      {"x =0\"a\xCF\xA2\"", "unexpected character U+03E2 outside a string or comment", 1, 7},
+      {"x = [1, t\"\xC3\xA9\"]", "unexpected character U+00E9 outside a string or comment", 1, 11},
       // After a backslash in a multi-line basic string, where the library tests for white space.
       {"m = \"\"\"\\\xC3\xA9\"\"\"", "unknown escape sequence \\\xC3\xA9", 1, 9},
       {"m = \"\"\"a\\  \n \t\n  \xD0\xB6\"\"\"",
