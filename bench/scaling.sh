@@ -82,9 +82,9 @@ time_case() {
 
 echo "vexel $("$vexel" --version | cut -d' ' -f2), best of $runs runs; ratio = time(2n) / time(n): ~2 linear, ~4 quadratic"
 printf '%-14s %9s %10s %10s %7s\n' case n "time(n)" "time(2n)" ratio
-for spec in brackets:200000 nested_groups:50000 placeholders:100000 deep_folder:20000; do
-  name=${spec%%:*}
-  n=$((${spec#*:} * scale))
+for entry in brackets:200000 nested_groups:50000 placeholders:100000 deep_folder:20000; do
+  name=${entry%%:*}
+  n=$((${entry#*:} * scale))
   t1=$(time_case "$name" "$n")
   t2=$(time_case "$name" $((2 * n)))
   ratio=$(awk -v a="$t1" -v b="$t2" 'BEGIN { if (a > 0) printf "%.2f", b / a; else print "-" }')
