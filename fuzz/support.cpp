@@ -1,5 +1,7 @@
 #include "support.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,7 +28,13 @@ void remove_scratch() {
 
 void set_up() {
   if (!g_scratch.empty()) return;
-  std::string pattern = (std::filesystem::temp_directory_path() / "vexel-fuzz-XXXXXX").string();
+  // In memory where the system offers it: every input writes a file or two,
+  // and a disk-backed folder makes that the slowest part of a run.
+  std::error_code error;
+  std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0
+                                   ? std::filesystem::path("/dev/shm")
+                                   : std::filesystem::temp_directory_path();
+  std::string pattern = (base / "vexel-fuzz-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) broken("cannot create the scratch folder");
   g_scratch = pattern;
   std::atexit(remove_scratch);

@@ -29,7 +29,8 @@ namespace vexel::fuzz {
 /// Both claims are checked here; the process aborts if either fails.
 void set_up();
 
-/// The scratch folder, removed when the process exits normally.
+/// The scratch folder (in /dev/shm when the system has it), removed when the
+/// process exits normally.
 const std::filesystem::path& scratch();
 
 /// A transcript path inside the scratch folder; its caches go to scratch()/vexel.
