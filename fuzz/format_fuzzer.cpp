@@ -54,8 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sub.warn_threshold = 20;
   sub.critical_threshold = 100;
   vexel::render_styled_value(value.value_or(""), pct, &sub, nullptr);
-
-  // The line itself, with the default configuration: natives, passthrough tokens, groups.
-  vexel::render_line(format, {}, {});
+  // Rendering whole lines (modules, starship tokens) is the config target's:
+  // here it would spend most of the time failing to start starship.
   return 0;
 }
