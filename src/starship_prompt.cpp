@@ -1,6 +1,4 @@
 // `$starship_prompt`: the user's whole starship prompt inside the status line.
-#include <toml++/toml.h>
-
 #include <charconv>
 #include <cstdint>
 #include <sstream>
@@ -12,6 +10,7 @@
 #include "platform/env.hpp"
 #include "platform/file.hpp"
 #include "platform/process.hpp"
+#include "toml_document.hpp"
 
 namespace vexel {
 namespace {
@@ -60,8 +59,7 @@ std::optional<std::string> prompt_config_text() {
   toml::table table;
   if (auto source = user_starship_config()) {
     if (auto text = platform::read_file(*source, k_max_config_bytes)) {
-      toml::parse_result parsed = toml::parse(*text);
-      if (parsed) table = std::move(parsed).table();
+      if (auto parsed = parse_toml_document(*text)) table = std::move(*parsed);
     }
   }
   for (std::string_view key : {"line_break", "character"}) {
