@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what vexel needs to build, run and test on Debian 12.
 #
-#   scripts/install-deps.sh [--clang] [--package] [--windows]
+#   scripts/install-deps.sh [--clang] [--package] [--fuzz] [--windows]
 #
 #   --clang    also clang and LLVM's libc++, for scripts/ci/clang-libcxx.sh
 #   --package  also lintian and zip, for scripts/package.sh and its checks
+#   --fuzz     also clang and its sanitizer and libFuzzer runtimes, for fuzz/
 #   --windows  also mingw-w64 and Wine, for scripts/windows/ (a vexel.exe
 #              cross-built and tested under Wine)
 set -euo pipefail
@@ -19,6 +20,7 @@ for option in "$@"; do
   case $option in
     --clang) packages+=(clang libc++-dev libc++abi-dev googletest) ;;
     --package) packages+=(lintian zip) ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64) ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
   esac

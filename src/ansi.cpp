@@ -77,8 +77,8 @@ void append_colour(std::string& codes, const Colour& colour, bool background) {
 
 }  // namespace
 
-std::string apply_style(std::string_view text, std::optional<std::string_view> style) {
-  if (!style || is_blank(*style)) return std::string(text);
+std::string style_sequence(std::optional<std::string_view> style) {
+  if (!style || is_blank(*style)) return {};
 
   // Flags in SGR code order: bold 1, dimmed 2, italic 3, underline 4, blink 5, reverse 7, hidden 8, strikethrough 9.
   static constexpr std::array<std::pair<std::string_view, int>, 8> k_flags{{{"bold", 1},
@@ -116,15 +116,16 @@ std::string apply_style(std::string_view text, std::optional<std::string_view> s
   }
   if (background) append_colour(codes, *background, true);
   if (foreground) append_colour(codes, *foreground, false);
-  if (codes.empty()) return std::string(text);
+  if (codes.empty()) return {};
+  return "\x1b[" + codes + 'm';
+}
 
-  std::string out;
-  out.reserve(text.size() + codes.size() + 8);
-  out += "\x1b[";
-  out += codes;
-  out += 'm';
+std::string apply_style(std::string_view text, std::optional<std::string_view> style) {
+  std::string out = style_sequence(style);
+  if (out.empty()) return std::string(text);
+  out.reserve(out.size() + text.size() + k_style_reset.size());
   out += text;
-  out += "\x1b[0m";
+  out += k_style_reset;
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include "log.hpp"
 #include "platform/file.hpp"
 #include "platform/path.hpp"
+#include "toml_document.hpp"
 #include "unicode.hpp"
 
 namespace vexel {
@@ -21,14 +22,9 @@ tl::expected<std::string, std::string> read_config_text(const std::filesystem::p
 }
 
 tl::expected<toml::table, std::string> parse_toml(const std::string& text, const std::filesystem::path& path) {
-  toml::parse_result result = toml::parse(text);
-  if (!result) {
-    const auto& error = result.error();
-    return tl::unexpected("malformed TOML in " + platform::path_to_utf8(path) + ": " +
-                          std::string(error.description()) + " at line " + std::to_string(error.source().begin.line) +
-                          ", column " + std::to_string(error.source().begin.column));
-  }
-  return std::move(result).table();
+  auto table = parse_toml_document(text);
+  if (!table) return tl::unexpected("malformed TOML in " + platform::path_to_utf8(path) + ": " + table.error().display());
+  return std::move(*table);
 }
 
 // The configuration held by `table`: the [vexel] table when `wrapped`, else the whole table.

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tl/expected.hpp>
 #include <vector>
 
@@ -240,6 +242,22 @@ bool is_dedicated_config_path(const std::filesystem::path& path);
 /// fails: a file that cannot be loaded gives the default configuration and a warning.
 DiscoveredConfig discover_config(const std::optional<std::filesystem::path>& explicit_path,
                                  const std::optional<std::string>& current_dir);
+
+/// A folder of the upward search: the first `length` bytes of the current
+/// directory's text, joined to a file name after a separator when `separated`.
+struct SearchFolder {
+  std::size_t length;
+  bool separated;
+
+  bool operator==(const SearchFolder&) const = default;
+};
+
+/// Hands `visit` the folders `discover_config` searches, from `current_dir`
+/// itself up to its root, exactly as repeated `parent_path()` of a
+/// `std::filesystem::path` would give them (a relative path ends with the
+/// empty path), until `visit` returns false. One backward pass over the text,
+/// rather than a parse of every folder's path.
+void for_each_search_folder(std::string_view current_dir, const std::function<bool(SearchFolder)>& visit);
 
 /// The first of CLAUDE_HOME, HOME, USERPROFILE that is set, valid Unicode and non-empty.
 std::optional<std::filesystem::path> resolve_home_dir();

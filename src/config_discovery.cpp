@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <functional>
+
 #include "config.hpp"
 #include "log.hpp"
 #include "platform/env.hpp"
@@ -8,8 +11,6 @@ namespace vexel {
 namespace {
 
 constexpr std::string_view k_target = "vexel::config";
-
-bool entry_exists(const std::filesystem::path& path) { return platform::file_info(path).has_value(); }
 
 using Kind = ConfigSource::Kind;
 
@@ -24,7 +25,50 @@ DiscoveredConfig load_found(const std::filesystem::path& path, Kind kind, std::s
   return {std::move(*config), {kind, path}};
 }
 
+bool is_separator(char c) { return c == '/' || c == static_cast<char>(std::filesystem::path::preferred_separator); }
+
+// Byte length of the root name ("C:", "//server" on Windows; none on POSIX)
+// and whether a root directory follows it. Only the path's first component
+// and the separators after it are parsed: that is where a root can be.
+std::pair<std::size_t, bool> path_root(std::string_view dir) {
+  std::size_t lead = 0;
+  while (lead < dir.size() && is_separator(dir[lead])) ++lead;
+  while (lead < dir.size() && !is_separator(dir[lead])) ++lead;
+  while (lead < dir.size() && is_separator(dir[lead])) ++lead;
+  std::filesystem::path head = platform::path_from_utf8(std::string(dir.substr(0, lead)));
+  return {platform::path_to_utf8(head.root_name()).size(), head.has_root_directory()};
+}
+
 }  // namespace
+
+void for_each_search_folder(std::string_view dir, const std::function<bool(SearchFolder)>& visit) {
+  const auto root = path_root(dir);
+  const std::size_t root_name = root.first;
+  const std::size_t root_end = root_name + (root.second ? 1 : 0);
+  // A folder joins a file name with a separator when its text ends in a name.
+  auto folder = [&](std::size_t length) {
+    return SearchFolder{length, length > root_name && !is_separator(dir[length - 1])};
+  };
+  if (!visit(folder(dir.size()))) return;
+  // Only the root, or nothing at all: the path is its own parent.
+  auto name_char = std::find_if(dir.begin() + static_cast<std::ptrdiff_t>(root_name), dir.end(),
+                                [](char c) { return !is_separator(c); });
+  if (name_char == dir.end()) return;
+
+  // Each parent ends where the component before the last one ended: a
+  // trailing separator stands for an empty last name, a name before the
+  // root's end leaves the root, and a single relative name leaves the empty path.
+  std::size_t length = dir.size();
+  if (is_separator(dir[length - 1])) {
+    while (is_separator(dir[length - 1])) --length;
+    if (!visit(folder(length))) return;
+  }
+  while (length > root_end) {
+    while (length > root_name && !is_separator(dir[length - 1])) --length;
+    while (length > root_end && is_separator(dir[length - 1])) --length;
+    if (!visit(folder(length))) return;
+  }
+}
 
 std::string ConfigSource::display() const {
   switch (kind) {
@@ -67,25 +111,34 @@ DiscoveredConfig discover_config(const std::optional<std::filesystem::path>& exp
   }
 
   if (current_dir) {
-    // The directory itself, then each ancestor; a relative path ends with the
-    // empty path, whose candidates are the bare file names.
-    std::filesystem::path dir = platform::path_from_utf8(*current_dir);
-    for (;;) {
-      if (auto candidate = dir / "vexel.toml"; entry_exists(candidate))
-        return load_found(candidate, Kind::dedicated, "vexel: failed to load dedicated config: ");
-      if (auto candidate = dir / "starship.toml"; entry_exists(candidate))
-        return load_found(candidate, Kind::project_local, "vexel: failed to load project-local config: ");
-      std::filesystem::path parent = dir.parent_path();
-      if (parent == dir) break;
-      dir = std::move(parent);
-    }
+    // The folder itself, then each parent up to the root; a relative path
+    // ends with the empty path, whose candidates are the bare file names.
+    // Every candidate is the folder's prefix of one buffer and a file name:
+    // the folders only get shorter, so the buffer is cut, never rebuilt, and
+    // a folder thousands of components deep costs no more than its length.
+    std::string candidate = *current_dir;
+    auto probe = [&](const SearchFolder& folder, std::string_view name) {
+      candidate.resize(folder.length);
+      if (folder.separated) candidate += static_cast<char>(std::filesystem::path::preferred_separator);
+      candidate += name;
+      return platform::entry_exists(candidate);
+    };
+    std::optional<DiscoveredConfig> found;
+    for_each_search_folder(*current_dir, [&](SearchFolder folder) {
+      if (probe(folder, "vexel.toml"))
+        found = load_found(platform::path_from_utf8(candidate), Kind::dedicated, "vexel: failed to load dedicated config: ");
+      else if (probe(folder, "starship.toml"))
+        found = load_found(platform::path_from_utf8(candidate), Kind::project_local, "vexel: failed to load project-local config: ");
+      return !found;
+    });
+    if (found) return std::move(*found);
   }
 
   if (auto home = resolve_home_dir()) {
     std::filesystem::path config_dir = *home / ".config";
-    if (auto candidate = config_dir / "vexel.toml"; entry_exists(candidate))
+    if (auto candidate = config_dir / "vexel.toml"; platform::file_info(candidate))
       return load_found(candidate, Kind::dedicated, "vexel: failed to load global dedicated config: ");
-    if (auto candidate = config_dir / "starship.toml"; entry_exists(candidate))
+    if (auto candidate = config_dir / "starship.toml"; platform::file_info(candidate))
       return load_found(candidate, Kind::global, "vexel: failed to load global config: ");
   }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "context.hpp"
+#include "strict_json.hpp"
 
 namespace vexel {
 namespace {
@@ -176,53 +177,61 @@ class SessionReader : public nlohmann::json_sax<json> {
   const std::string& error() const { return m_error; }
 
   bool null() override {
-    return scalar("null", [](const Slot&) { return true; });
+    if (m_skip_depth > 0 || take_skip()) return true;
+    if (m_frames.empty()) return type_error("null", "struct Context");
+    take_pending();
+    return true;  // null is an absent member
   }
 
+  // The text that shows a value in an error is made only for an error: a
+  // skipped member may be huge, and most values are stored without one.
   bool boolean(bool value) override {
-    return scalar(value ? "boolean `true`" : "boolean `false`", [&](const Slot& slot) {
-      if (auto* target = std::get_if<std::optional<bool>*>(&slot)) {
-        **target = value;
-        return true;
-      }
-      return false;
-    });
+    return scalar([&] { return std::string(value ? "boolean `true`" : "boolean `false`"); },
+                  [&](const Slot& slot) {
+                    if (auto* target = std::get_if<std::optional<bool>*>(&slot)) {
+                      **target = value;
+                      return true;
+                    }
+                    return false;
+                  });
   }
 
   bool number_integer(number_integer_t value) override {
-    return scalar("integer `" + std::to_string(value) + "`", [&](const Slot& slot) {
-      return store_integer(slot, value < 0, static_cast<std::uint64_t>(value), value);
-    });
+    return scalar(
+        [&] { return "integer `" + std::to_string(value) + "`"; },
+        [&](const Slot& slot) { return store_integer(slot, value < 0, static_cast<std::uint64_t>(value), value); });
   }
 
   bool number_unsigned(number_unsigned_t value) override {
-    return scalar("integer `" + std::to_string(value) + "`", [&](const Slot& slot) {
-      return store_integer(slot, false, value, static_cast<std::int64_t>(value));
-    });
+    return scalar(
+        [&] { return "integer `" + std::to_string(value) + "`"; },
+        [&](const Slot& slot) { return store_integer(slot, false, value, static_cast<std::int64_t>(value)); });
   }
 
   bool number_float(number_float_t value, const string_t& raw) override {
     bool integral = raw.find_first_of(".eE") == std::string::npos;  // an integer too large for 64 bits
-    return scalar((integral ? "integer `" : "floating point `") + raw + "`", [&](const Slot& slot) {
-      if (auto* target = std::get_if<std::optional<double>*>(&slot)) {
-        **target = value;
-        return true;
-      }
-      if (integral && (std::holds_alternative<std::optional<std::uint64_t>*>(slot) ||
-                       std::holds_alternative<std::optional<std::int64_t>*>(slot)))
-        m_out_of_range = true;
-      return false;
-    });
+    return scalar([&] { return (integral ? "integer `" : "floating point `") + raw + "`"; },
+                  [&](const Slot& slot) {
+                    if (auto* target = std::get_if<std::optional<double>*>(&slot)) {
+                      **target = value;
+                      return true;
+                    }
+                    if (integral && (std::holds_alternative<std::optional<std::uint64_t>*>(slot) ||
+                                     std::holds_alternative<std::optional<std::int64_t>*>(slot)))
+                      m_out_of_range = true;
+                    return false;
+                  });
   }
 
   bool string(string_t& value) override {
-    return scalar("string " + json(value).dump(), [&](const Slot& slot) {
-      if (auto* target = std::get_if<std::optional<std::string>*>(&slot)) {
-        **target = std::move(value);
-        return true;
-      }
-      return false;
-    });
+    return scalar([&] { return "string " + json(value).dump(); },
+                  [&](const Slot& slot) {
+                    if (auto* target = std::get_if<std::optional<std::string>*>(&slot)) {
+                      **target = std::move(value);
+                      return true;
+                    }
+                    return false;
+                  });
   }
 
   bool binary(binary_t&) override { return fail("invalid type: byte array"); }
@@ -282,13 +291,13 @@ class SessionReader : public nlohmann::json_sax<json> {
     return true;
   }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
     // The library's text reads "[json.exception.parse_error.101] parse error at line 1, column 2: ...".
     std::string_view what = ex.what();
     if (auto bracket = what.find("] "); bracket != std::string_view::npos) what.remove_prefix(bracket + 2);
     // Only its syntax errors (ids below 200) carry a position; add ours to the others, such as a number overflow.
     if (ex.id >= 200) return fail(std::string(what));
-    m_error = std::string(what);
+    m_error = whole_characters(std::string(what), m_text, position);
     return false;
   }
 
@@ -305,15 +314,14 @@ class SessionReader : public nlohmann::json_sax<json> {
     return binding;
   }
 
-  template <class Store>
-  bool scalar(const std::string& shown, Store store) {
+  template <class Shown, class Store>
+  bool scalar(Shown shown, Store store) {
     if (m_skip_depth > 0 || take_skip()) return true;
-    if (m_frames.empty()) return type_error(shown, "struct Context");
+    if (m_frames.empty()) return type_error(shown(), "struct Context");
     Binding binding = take_pending();
-    if (shown == "null") return true;  // null is an absent member
     if (store(binding.slot)) return true;
-    if (m_out_of_range) return fail("invalid value: " + shown + ", expected " + std::string(binding.expected));
-    return type_error(shown, binding.expected);
+    if (m_out_of_range) return fail("invalid value: " + shown() + ", expected " + std::string(binding.expected));
+    return type_error(shown(), binding.expected);
   }
 
   bool store_integer(const Slot& slot, bool negative, std::uint64_t as_unsigned, std::int64_t as_signed) {

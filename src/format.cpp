@@ -67,14 +67,12 @@ std::size_t variable_length(std::string_view text) {
 }
 
 // A group whose inner text is being rendered: the text ends at `end`, the
-// template goes on at `resume`, and a style group styles what was written
-// since `output_start`.
+// template goes on at `resume`, and a style group that opened a style
+// sequence closes it with a reset.
 struct OpenGroup {
   std::size_t end;
   std::size_t resume;
-  std::size_t output_start;
-  bool styled;
-  std::optional<std::string_view> style;
+  bool reset;
 };
 
 // The keys a styled value reads, each from the sub-field table when set there, else from the parent.
@@ -97,10 +95,16 @@ void fill_unset(StyleKeys& keys, const auto& table, bool with_thresholds) {
   fill(keys.critical_style, table.critical_style);
 }
 
-}  // namespace
+// What this render has read of its templates, and the warnings it has given.
+std::size_t g_template_work = 0;
+bool g_work_warned = false;
+bool g_output_warned = false;
 
-std::string render_format(std::string_view format, std::optional<std::string_view> value,
-                          std::optional<std::string_view> symbol, std::optional<std::string_view> style) {
+// The rendered format, or nothing when it would outgrow its bound.
+std::optional<std::string> render_bounded(std::string_view format, std::optional<std::string_view> value,
+                                          std::optional<std::string_view> symbol,
+                                          std::optional<std::string_view> style) {
+  if (!spend_template_work(format.size())) return std::nullopt;
   std::string out;
   std::vector<std::size_t> partner = match_brackets(format);
   std::vector<std::size_t> mentions_before;
@@ -108,18 +112,27 @@ std::string render_format(std::string_view format, std::optional<std::string_vie
   // Groups are rendered in place with a stack of open groups rather than by
   // recursion, so no nesting depth in a configuration can exhaust the stack.
   std::vector<OpenGroup> open;
+  // Styling a group's text is the style's sequence before it and a reset
+  // after it, so both are written where they fall rather than the group's
+  // text being copied when it closes: nested groups cost their depth in
+  // copies otherwise. The "$style" sequence is worked out once.
+  std::optional<std::string> own_style_sequence;
   std::size_t pos = 0;
   for (;;) {
+    if (out.size() > k_max_format_output) {
+      if (!g_output_warned) {
+        g_output_warned = true;
+        log::warn("vexel::format", "vexel: a module format renders more than " + std::to_string(k_max_format_output) +
+                                       " bytes; rendering nothing");
+      }
+      return std::nullopt;
+    }
     std::size_t end = open.empty() ? format.size() : open.back().end;
     if (pos >= end) {
       if (open.empty()) break;
       OpenGroup group = open.back();
       open.pop_back();
-      if (group.styled) {
-        std::string inner = out.substr(group.output_start);
-        out.resize(group.output_start);
-        out += apply_style(inner, group.style);
-      }
+      if (group.reset) out += k_style_reset;
       pos = group.resume;
       continue;
     }
@@ -145,7 +158,7 @@ std::string render_format(std::string_view format, std::optional<std::string_vie
         } else if (!value && mentions_before[close] > mentions_before[pos + 1]) {
           pos = close + 1;  // the group needs the absent value
         } else {
-          open.push_back({close, close + 1, out.size(), false, std::nullopt});
+          open.push_back({close, close + 1, false});
           ++pos;
         }
         break;
@@ -162,8 +175,15 @@ std::string render_format(std::string_view format, std::optional<std::string_vie
           break;
         }
         std::string_view style_part = format.substr(text_close + 2, style_close - text_close - 2);
-        std::optional<std::string_view> group_style = style_part == "$style" ? style : style_part;
-        open.push_back({text_close, style_close + 1, out.size(), true, group_style});
+        std::string sequence;
+        if (style_part == "$style") {
+          if (!own_style_sequence) own_style_sequence = style_sequence(style);
+          sequence = *own_style_sequence;
+        } else {
+          sequence = style_sequence(style_part);
+        }
+        out += sequence;
+        open.push_back({text_close, style_close + 1, !sequence.empty()});
         ++pos;
         break;
       }
@@ -175,6 +195,33 @@ std::string render_format(std::string_view format, std::optional<std::string_vie
     }
   }
   return out;
+}
+
+}  // namespace
+
+bool spend_template_work(std::size_t bytes) {
+  if (bytes <= k_template_work_allowance - g_template_work) {
+    g_template_work += bytes;
+    return true;
+  }
+  g_template_work = k_template_work_allowance;
+  if (!g_work_warned) {
+    g_work_warned = true;
+    log::warn("vexel::format", "vexel: the configuration's templates take more than " +
+                                   std::to_string(k_template_work_allowance) +
+                                   " bytes of work to render; rendering nothing more of them");
+  }
+  return false;
+}
+
+void reset_template_work() {
+  g_template_work = 0;
+  g_work_warned = g_output_warned = false;
+}
+
+std::string render_format(std::string_view format, std::optional<std::string_view> value,
+                          std::optional<std::string_view> symbol, std::optional<std::string_view> style) {
+  return render_bounded(format, value, symbol, style).value_or("");
 }
 
 std::optional<std::string> render_styled_value(std::string_view value, double number, const SubfieldConfig* sub,
@@ -196,7 +243,9 @@ std::optional<std::string> render_styled_value(std::string_view value, double nu
   }
 
   if (!keys.format) return apply_style(value, style);
-  std::string text = render_format(*keys.format, value, keys.symbol, style);
+  std::optional<std::string> rendered = render_bounded(*keys.format, value, keys.symbol, style);
+  if (!rendered) return std::nullopt;  // already reported
+  std::string text = std::move(*rendered);
   if (text.empty()) {
     log::warn("vexel::format",
               "render_styled_value: format path returned None (empty conditional group — $value absent from context)");

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/env.hpp"
+#include "unicode.hpp"
 
 // Hand-written rather than spdlog: its per-logger levels cannot express
 // target-prefix directives, and its shared libraries would be loaded by every
@@ -117,6 +118,14 @@ std::string rfc3339_micros(std::chrono::system_clock::time_point when) {
   return buffer;
 }
 
+// Every diagnostic line is valid UTF-8, whatever a message quotes: ill-formed
+// sequences become U+FFFD. Valid text, nearly always the case, is only scanned.
+std::string_view valid_text(std::string_view text, std::string& repaired) {
+  if (is_valid_utf8(text)) return text;
+  repaired = utf8_lossy(text);
+  return repaired;
+}
+
 }  // namespace
 
 Filter Filter::parse(std::string_view directives, std::vector<std::string>* invalid) {
@@ -177,7 +186,9 @@ void init() {
   Filter filter = Filter::parse(platform::env_var("VEXEL_LOG").value_or(""), &invalid);
   configure(std::move(filter), colour);
   for (const auto& directive : invalid) {
-    std::string line = "vexel: ignoring invalid VEXEL_LOG directive '" + directive + "'\n";
+    std::string repaired;
+    std::string line =
+        "vexel: ignoring invalid VEXEL_LOG directive '" + std::string(valid_text(directive, repaired)) + "'\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
   }
 }
@@ -189,6 +200,9 @@ void configure(Filter filter, bool colour) {
 
 std::string format_line(Level level, std::string_view target, std::string_view message,
                         std::chrono::system_clock::time_point when, bool colour) {
+  std::string repaired_target, repaired_message;
+  target = valid_text(target, repaired_target);
+  message = valid_text(message, repaired_message);
   std::string line;
   line.reserve(48 + target.size() + message.size());
   if (colour) line += "\x1b[2m";
@@ -211,7 +225,9 @@ std::string format_line(Level level, std::string_view target, std::string_view m
 void emit(Level level, std::string_view target, std::string_view message) {
   State& s = state();
   if (s.capture != nullptr) {
-    s.capture->m_events.push_back({level, std::string(target), std::string(message)});
+    std::string repaired_target, repaired_message;
+    s.capture->m_events.push_back(
+        {level, std::string(valid_text(target, repaired_target)), std::string(valid_text(message, repaired_message))});
     return;
   }
   if (!s.filter.enabled(level, target)) return;

@@ -5,7 +5,8 @@
 #include <string_view>
 #include <vector>
 
-/// The process-wide diagnostic facility: one line per event on standard error.
+/// The process-wide diagnostic facility: one line per event on standard error,
+/// always valid UTF-8.
 /// Events carry a level, a target (the emitting module path, such as
 /// "vexel::modules::cost") and a message. Standard output never sees them.
 namespace vexel::log {
@@ -35,7 +36,8 @@ void init();
 /// Replaces the filter and colour choice (tests, and `init`).
 void configure(Filter filter, bool colour);
 
-/// One finished log line, without its line feed.
+/// One finished log line, without its line feed; always valid UTF-8 (ill-formed
+/// sequences in the target or message become U+FFFD).
 std::string format_line(Level level, std::string_view target, std::string_view message,
                         std::chrono::system_clock::time_point when, bool colour);
 

@@ -1,6 +1,7 @@
 #include "renderer.hpp"
 
 #include "ansi.hpp"
+#include "format.hpp"
 #include "log.hpp"
 #include "modules/mod.hpp"
 #include "passthrough.hpp"
@@ -39,6 +40,29 @@ LineToken name_token(std::string name) {
   return {Kind::passthrough, std::move(name), {}};
 }
 
+// The first occurrence of a text at or after a position, for positions that
+// never decrease: an answer still ahead of the position asked for is the
+// answer again, so no stretch of the text is searched twice.
+class ForwardSearch {
+ public:
+  ForwardSearch(std::string_view text, std::string_view needle) : m_text(text), m_needle(needle) {}
+
+  std::size_t at_or_after(std::size_t from) {
+    if (m_searched && from >= m_from && (m_found == std::string_view::npos || m_found >= from)) return m_found;
+    m_searched = true;
+    m_from = from;
+    m_found = m_text.find(m_needle, from);
+    return m_found;
+  }
+
+ private:
+  std::string_view m_text;
+  std::string_view m_needle;
+  bool m_searched = false;
+  std::size_t m_from = 0;
+  std::size_t m_found = std::string_view::npos;
+};
+
 std::string render_token(const LineToken& token, const Context& context, const VexelConfig& config) {
   switch (token.kind) {
     case LineToken::Kind::text:
@@ -55,30 +79,78 @@ std::string render_token(const LineToken& token, const Context& context, const V
   return {};
 }
 
+// What one status line may still take: module tokens, each a module call or
+// a starship child, and bytes of text. A configuration of a few lines and a
+// few dozen modules is far within both; one that repeats tokens or formats
+// could otherwise multiply its own size into minutes of work and gigabytes.
+struct RenderBudget {
+  std::size_t modules = k_max_status_modules;
+  std::size_t bytes = k_max_status_bytes;
+  bool spent = false;
+};
+
+// Renders the tokens in order while the budget lasts. The token that would
+// overdraw it is left out with everything after it, in this line and the
+// following ones, and one warning says so.
+std::string render_line_within(std::string_view line_template, const Context& context, const VexelConfig& config,
+                               RenderBudget& budget) {
+  using Kind = LineToken::Kind;
+  // Rendered as they are cut, so no list of tokens is held: a template of a
+  // million "[" would make a million of them.
+  std::string line;
+  for_each_line_token(line_template, [&](const LineToken& token) {
+    if (token.kind != Kind::text && token.kind != Kind::styled_group) {
+      if (budget.modules == 0) {
+        log::warn(k_target, "vexel: the status line has more than " + std::to_string(k_max_status_modules) +
+                                " module tokens; leaving out the rest");
+        budget.spent = true;
+        return false;
+      }
+      --budget.modules;
+    }
+    std::string piece = render_token(token, context, config);
+    if (piece.size() > budget.bytes) {
+      log::warn(k_target, "vexel: the status line is longer than " + std::to_string(k_max_status_bytes) +
+                              " bytes; leaving out the rest");
+      budget.spent = true;
+      return false;
+    }
+    budget.bytes -= piece.size();
+    line += piece;
+    return true;
+  });
+  return line;
+}
+
 }  // namespace
 
-std::vector<LineToken> tokenize_line(std::string_view line) {
+void for_each_line_token(std::string_view line, const std::function<bool(LineToken)>& visit) {
   using Kind = LineToken::Kind;
-  std::vector<LineToken> tokens;
+  // Every "[" asks for the first "](" after it and the first ")" after that;
+  // the positions asked for only grow, so remembered answers keep the scan
+  // linear however many "[" a template holds.
+  ForwardSearch group_close(line, "](");
+  ForwardSearch style_close(line, ")");
   std::size_t pos = 0;
   while (pos < line.size()) {
     if (line[pos] == '[') {
-      std::size_t close = line.find("](", pos + 1);
-      std::size_t end = close == std::string_view::npos ? close : line.find(')', close + 2);
+      std::size_t close = group_close.at_or_after(pos + 1);
+      std::size_t end = close == std::string_view::npos ? close : style_close.at_or_after(close + 2);
       if (end == std::string_view::npos) {
-        tokens.push_back({Kind::text, "[", {}});
+        if (!visit({Kind::text, "[", {}})) return;
         ++pos;
         continue;
       }
-      tokens.push_back({Kind::styled_group, std::string(line.substr(pos + 1, close - pos - 1)),
-                        std::string(line.substr(close + 2, end - close - 2))});
+      if (!visit({Kind::styled_group, std::string(line.substr(pos + 1, close - pos - 1)),
+                  std::string(line.substr(close + 2, end - close - 2))}))
+        return;
       pos = end + 1;
       continue;
     }
     if (line[pos] != '$') {
       std::size_t next = line.find_first_of("$[", pos);
       if (next == std::string_view::npos) next = line.size();
-      tokens.push_back({Kind::text, std::string(line.substr(pos, next - pos)), {}});
+      if (!visit({Kind::text, std::string(line.substr(pos, next - pos)), {}})) return;
       pos = next;
       continue;
     }
@@ -87,19 +159,27 @@ std::vector<LineToken> tokenize_line(std::string_view line) {
       ++pos;
       continue;
     }
-    tokens.push_back(name_token(std::string(line.substr(pos + 1, length))));
+    if (!visit(name_token(std::string(line.substr(pos + 1, length))))) return;
     pos += 1 + length;
   }
+}
+
+std::vector<LineToken> tokenize_line(std::string_view line) {
+  std::vector<LineToken> tokens;
+  for_each_line_token(line, [&](LineToken token) {
+    tokens.push_back(std::move(token));
+    return true;
+  });
   return tokens;
 }
 
 std::string render_line(std::string_view line_template, const Context& context, const VexelConfig& config) {
-  std::string line;
-  for (const LineToken& token : tokenize_line(line_template)) line += render_token(token, context, config);
-  return line;
+  RenderBudget budget;
+  return render_line_within(line_template, context, config, budget);
 }
 
 std::vector<std::string> render_lines(const Context& context, const VexelConfig& config) {
+  reset_template_work();
   std::vector<std::string> templates;
   if (config.format) {
     if (config.lines && !config.lines->empty())
@@ -116,9 +196,11 @@ std::vector<std::string> render_lines(const Context& context, const VexelConfig&
   }
 
   std::vector<std::string> lines;
+  RenderBudget budget;
   for (const std::string& line_template : templates) {
-    std::string line = render_line(line_template, context, config);
+    std::string line = render_line_within(line_template, context, config, budget);
     if (!line.empty()) lines.push_back(std::move(line));
+    if (budget.spent) break;
   }
   return lines;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,11 +25,22 @@ struct LineToken {
 /// the next white space, "$" or "[".
 std::vector<LineToken> tokenize_line(std::string_view line_template);
 
-/// One line template rendered; possibly empty.
+/// The same tokens, handed to `visit` one at a time as they are cut, until
+/// `visit` returns false. Linear in the template's length.
+void for_each_line_token(std::string_view line_template, const std::function<bool(LineToken)>& visit);
+
+/// The most module tokens (native, starship and `$starship_prompt`) and bytes
+/// one status line renders, all its lines together; a token beyond either is
+/// left out with everything after it, after one warning.
+inline constexpr std::size_t k_max_status_modules = 256;
+inline constexpr std::size_t k_max_status_bytes = 4 << 20;
+
+/// One line template rendered, within the bounds above; possibly empty.
 std::string render_line(std::string_view line_template, const Context& context, const VexelConfig& config);
 
 /// The configured status lines (`format` cut at "$line_break", else `lines`),
-/// in template order, without the ones that render empty.
+/// in template order, without the ones that render empty, within the bounds
+/// above and the template work allowance of format.hpp, which it renews.
 std::vector<std::string> render_lines(const Context& context, const VexelConfig& config);
 
 }  // namespace vexel

@@ -1,6 +1,4 @@
 // `$starship_prompt`: the user's whole starship prompt inside the status line.
-#include <toml++/toml.h>
-
 #include <charconv>
 #include <cstdint>
 #include <sstream>
@@ -13,6 +11,7 @@
 #include "platform/file.hpp"
 #include "platform/path.hpp"
 #include "platform/process.hpp"
+#include "toml_document.hpp"
 
 namespace vexel {
 namespace {
@@ -61,8 +60,7 @@ std::optional<std::string> prompt_config_text() {
   toml::table table;
   if (auto source = user_starship_config()) {
     if (auto text = platform::read_file(*source, k_max_config_bytes)) {
-      toml::parse_result parsed = toml::parse(*text);
-      if (parsed) table = std::move(parsed).table();
+      if (auto parsed = parse_toml_document(*text)) table = std::move(*parsed);
     }
   }
   for (std::string_view key : {"line_break", "character"}) {

@@ -3,6 +3,8 @@
 #include <set>
 #include <vector>
 
+#include "unicode.hpp"
+
 namespace vexel {
 
 tl::expected<nlohmann::json, std::string> parse_strict_json(std::string_view text) {
@@ -31,11 +33,30 @@ tl::expected<nlohmann::json, std::string> parse_strict_json(std::string_view tex
   json value;
   try {
     value = json::parse(text.begin(), text.end(), watch);
+  } catch (const json::parse_error& error) {
+    return tl::unexpected(whole_characters(error.what(), text, error.byte));
   } catch (const json::exception& error) {
     return tl::unexpected(std::string(error.what()));
   }
   if (!duplicate.empty()) return tl::unexpected("duplicate field `" + duplicate + "`");
   return value;
+}
+
+std::string whole_characters(std::string message, std::string_view document, std::size_t position) {
+  auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+  // In a message about valid UTF-8, the only ill-formed bytes are a character cut short.
+  std::size_t cut = valid_utf8_prefix(message);
+  if (cut == message.size()) return message;
+  auto lead = static_cast<unsigned char>(message[cut]);
+  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  std::size_t have = 1;
+  while (have < length && cut + have < message.size() && continuation(message[cut + have])) ++have;
+  std::string rest;
+  for (std::size_t at = position; have + rest.size() < length && at < document.size() && continuation(document[at]);
+       ++at)
+    rest += document[at];
+  message.insert(cut + have, rest);
+  return message;
 }
 
 const nlohmann::json* JsonObjectReader::get(const char* name) const {

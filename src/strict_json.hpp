@@ -17,6 +17,13 @@ namespace vexel {
 /// them). The error text is the reader's description of the problem.
 tl::expected<nlohmann::json, std::string> parse_strict_json(std::string_view text);
 
+/// The JSON library's error `message` with the character it stopped inside
+/// quoted whole. The library quotes what it last read ("last read: '…'") up
+/// to the byte it could not take, which may be the first byte of a character
+/// of several; the rest of that character is taken from `document`, where
+/// reading stopped before byte `position`. Other messages come back as they are.
+std::string whole_characters(std::string message, std::string_view document, std::size_t position);
+
 /// Reads an object's members by type. A member that is missing or null stays
 /// absent; the first member of another type is recorded as the error, after
 /// which the object counts as unreadable.

@@ -44,14 +44,21 @@ std::size_t sequence_length(std::string_view s, std::size_t pos, std::size_t& ma
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view bytes) {
+bool is_valid_utf8(std::string_view bytes) { return valid_utf8_prefix(bytes) == bytes.size(); }
+
+std::size_t valid_utf8_prefix(std::string_view bytes) {
   std::size_t pos = 0, maximal = 0;
   while (pos < bytes.size()) {
+    // ASCII runs are most text; they need no decoding.
+    if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
     std::size_t len = sequence_length(bytes, pos, maximal);
-    if (len == 0) return false;
+    if (len == 0) return pos;
     pos += len;
   }
-  return true;
+  return pos;
 }
 
 std::string utf8_lossy(std::string_view bytes) {

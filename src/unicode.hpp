@@ -10,6 +10,10 @@ namespace vexel {
 /// True when `bytes` is well-formed UTF-8 (no overlongs, surrogates or values above U+10FFFF).
 bool is_valid_utf8(std::string_view bytes);
 
+/// Length of the longest well-formed UTF-8 prefix of `bytes`: where the first
+/// ill-formed sequence starts, or the whole length.
+std::size_t valid_utf8_prefix(std::string_view bytes);
+
 /// `bytes` with every ill-formed sequence replaced by U+FFFD, one replacement
 /// per maximal ill-formed subpart (the usual "lossy" decoding).
 std::string utf8_lossy(std::string_view bytes);

@@ -274,6 +274,72 @@ TEST_F(DiscoverConfig, RelativeDirectoriesEndWithTheBareNames) {
   EXPECT_EQ(empty.source.path, std::filesystem::path("vexel.toml"));
 }
 
+// Documents the TOML library cannot survive (a stack overflow, undefined
+// behaviour) read as malformed TOML, with the usual fallback.
+TEST_F(DiscoverConfig, DocumentsTheTomlLibraryCannotSurviveAreMalformed) {
+  std::string deep_key = "[vexel]\nk";
+  for (int i = 0; i < 100000; ++i) deep_key += ".k";
+  const std::pair<std::string, std::string> cases[] = {
+      {deep_key + " = 1\n", "keys, tables and arrays nested deeper than 128 levels at line 2, column 253"},
+      {"[vexel]\nlines = ['x']\xC2\xA0\n",
+       "unexpected character U+00A0 outside a string or comment at line 2, column 14"},
+  };
+  for (const auto& [text, reason] : cases) {
+    auto path = tree.write("vexel.toml", text);
+    auto loaded = load_dedicated_config(path);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error(), "malformed TOML in " + path.string() + ": " + reason);
+
+    capture.clear();
+    auto found = discover(tree.path());
+    EXPECT_EQ(found.source.kind, ConfigSource::Kind::dedicated);
+    EXPECT_FALSE(found.config.lines);
+    EXPECT_EQ(capture.messages(log::Level::warn),
+              std::vector<std::string>{"vexel: failed to load dedicated config: " + loaded.error()});
+  }
+}
+
+TEST_F(DiscoverConfig, ADeepFolderIsSearchedUpToTheFileAtItsTop) {
+  tree.write("vexel.toml", "[model]\nstyle = 'top'");
+  std::string deep = (tree.path() / "missing").string();
+  for (int i = 0; i < 40000; ++i) deep += "/a";
+  auto found = discover_config(std::nullopt, deep);
+  EXPECT_EQ(found.source.kind, ConfigSource::Kind::dedicated);
+  EXPECT_EQ(found.source.path, tree.path() / "vexel.toml");
+  EXPECT_EQ(found.config.model->style, "top");
+}
+
+// The folders searched are the chain of parent_path() calls, to the byte,
+// for every short path over the characters that matter to the path library.
+TEST(SearchFolders, MatchTheParentChainOfAFilesystemPath) {
+  std::string alphabet = "/a.";
+  if (std::filesystem::path::preferred_separator != '/') alphabet += "\\C:";
+  std::vector<std::string> texts{""};
+  for (std::size_t length = 1, first = 0; length <= 6; ++length) {
+    std::size_t last = texts.size();
+    for (std::size_t i = first; i < last; ++i)
+      for (char c : alphabet) texts.push_back(texts[i] + c);
+    first = last;
+  }
+  for (const std::string& text : texts) {
+    std::vector<std::string> expected;
+    for (std::filesystem::path dir(text);;) {
+      expected.push_back((dir / "x").string());
+      std::filesystem::path parent = dir.parent_path();
+      if (parent == dir) break;
+      dir = std::move(parent);
+    }
+    std::vector<std::string> actual;
+    for_each_search_folder(text, [&](SearchFolder folder) {
+      std::string candidate = text.substr(0, folder.length);
+      if (folder.separated) candidate += static_cast<char>(std::filesystem::path::preferred_separator);
+      actual.push_back(candidate + "x");
+      return true;
+    });
+    ASSERT_EQ(actual, expected) << "'" << text << "'";
+  }
+}
+
 TEST(ResolveHomeDir, TakesTheFirstUsableVariable) {
   ScopedEnv claude("CLAUDE_HOME", ""), home("HOME", "/h"), profile("USERPROFILE", "/p");
   EXPECT_EQ(resolve_home_dir(), std::filesystem::path("/h"));

@@ -52,6 +52,41 @@ TEST(ContextBar, FillsTruncatedCellsButAtLeastOneOnceUseStarts) {
   }
 }
 
+TEST(ContextBar, AHugeWidthIsHeldToWhatTheBarCanHoldWithAWarning) {
+  struct Case {
+    std::string table;
+    std::string expected;
+    std::string_view warning;  // empty: none
+  };
+  const std::string wide(30000, 'w');
+  const Case cases[] = {
+      {"width = 1000", cells(500, 500) + " 50%", ""},
+      {"width = 1001", cells(500, 500) + " 50%",
+       "vexel.context_bar: width 1001 is more than the bar can hold (at most 1000 cells and 65536 bytes of cell "
+       "text); drawing 1000 cells"},
+      {"width = 4294967295", cells(500, 500) + " 50%",
+       "vexel.context_bar: width 4294967295 is more than the bar can hold (at most 1000 cells and 65536 bytes of "
+       "cell text); drawing 1000 cells"},
+      {"width = 2\nempty_char = '" + wide + "'", "\xE2\x96\x88" + wide + " 50%", ""},
+      {"width = 4\nempty_char = '" + wide + "'", "\xE2\x96\x88" + wide + " 50%",
+       "vexel.context_bar: width 4 is more than the bar can hold (at most 1000 cells and 65536 bytes of cell "
+       "text); drawing 2 cells"},
+  };
+  for (const auto& c : cases) {
+    log::Capture capture;
+    EXPECT_EQ(render_context_bar(used("50"), config("[vexel.context_bar]\n" + c.table)), c.expected)
+        << c.table.substr(0, 20);
+    auto warnings = capture.messages(log::Level::warn);
+    if (c.warning.empty()) {
+      EXPECT_TRUE(warnings.empty());
+    } else {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_EQ(warnings[0], c.warning);
+      EXPECT_EQ(capture.events()[0].target, "vexel::modules::context_bar");
+    }
+  }
+}
+
 TEST(ContextBar, StylesByThresholdOrAsEmpty) {
   VexelConfig styled = config(R"(
 [vexel.context_bar]

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "unicode.hpp"
+
 namespace vexel {
 namespace {
 
@@ -95,6 +97,24 @@ TEST(ParseSession, ErrorsNameTheLineAndColumn) {
   auto context = parse_session("{\n  \"cost\": {\n    \"total_duration_ms\": -1\n  }\n}");
   ASSERT_FALSE(context);
   EXPECT_NE(context.error().find("at line 3 column"), std::string::npos) << context.error();
+}
+
+// The reader quotes what it last read; a character it stopped inside is quoted whole.
+TEST(ParseSession, ErrorsQuoteWholeCharacters) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"\xC2\xA0{}", "last read: '\xC2\xA0'"},
+      {"{\"a\": \xC3\xA9}", "last read: '\"a\": \xC3\xA9'"},
+      {"{\"a\": \xE2\x82\xAC}", "last read: '\"a\": \xE2\x82\xAC'"},
+      {"{\"a\": \xF0\x9F\x98\x80 }", "last read: '\"a\": \xF0\x9F\x98\x80'"},
+      {"{\"a\": x\xC3\xA9}", "last read: '\"a\": x'"},
+      {"{\"key\" \xEF\xBB\xBF: 1}", "last read: '\"key\" \xEF\xBB\xBF'; expected ':'"},
+  };
+  for (const auto& [document, quoted] : cases) {
+    auto context = parse_session(document);
+    ASSERT_FALSE(context) << document;
+    EXPECT_TRUE(context.error().ends_with(quoted)) << context.error();
+    EXPECT_TRUE(is_valid_utf8(context.error())) << context.error();
+  }
 }
 
 TEST(ParseSession, KeepsControlCharactersThatOnlyReadSessionStrips) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "explain_hints.hpp"
 #include "modules/usage_cache.hpp"
+#include "platform/clock.hpp"
 #include "sample_session.hpp"
 #include "support/fixtures.hpp"
 #include "support/run_vexel.hpp"
@@ -241,6 +243,25 @@ TEST_F(ExplainProcess, CreatesNothingBesideTheSamplesMadeUpTranscript) {
   EXPECT_EQ(result.status, 0);
   EXPECT_FALSE(std::filesystem::exists(made_up));
   EXPECT_FALSE(std::filesystem::exists("/home/user/.claude/projects/myproject"));
+}
+
+// A per-model window whose format is empty renders empty text: a value, not a module without one.
+TEST_F(ExplainProcess, AnEmptyPerModelTextIsAValueWithoutAHint) {
+  home.write(".claude/.credentials.json", R"({"claudeAiOauth": {"accessToken": "tok"}})");
+  const std::string transcript = (project.path() / "t.jsonl").string();
+  UsageLimitsData data;
+  data.seven_day_pct = 12;
+  data.seven_day_opus_pct = 40;
+  write_usage_cache(transcript, data, 86400, fingerprint_token("tok"), platform::now_epoch_seconds());
+  auto config = project.write("vexel.toml", "[usage_limits]\nopus_format = ''");
+  auto result = run({.args = {"explain", "--config", config.string()},
+                     .stdin_text = nlohmann::json{{"transcript_path", transcript}}.dump()});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(row_of(result.out, "vexel.usage_limits.per_model"), "vexel.usage_limits.per_model" +
+                                                                    std::string(63 - 28, ' ') + " " +
+                                                                    std::string(30, ' ') + " [vexel.usage_limits]");
+  EXPECT_EQ(result.out.find("⚠ vexel.usage_limits.per_model"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("⚠ vexel.usage_limits.opus"), std::string::npos) << result.out;
 }
 
 TEST_F(ExplainProcess, UsesThePipedSessionAndTheConfigGivenOnEitherSide) {

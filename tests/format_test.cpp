@@ -73,6 +73,37 @@ TEST(RenderFormat, SurvivesDeepNesting) {
   EXPECT_EQ(render_format(format, std::nullopt, std::nullopt, std::nullopt), "");
 }
 
+TEST(RenderFormat, NestsStyleGroupsOfAnyDepth) {
+  constexpr int k_depth = 200000;
+  std::string format, expected;
+  for (int i = 0; i < k_depth; ++i) format += '[', expected += k_red;
+  format += "$value";
+  expected += "42";
+  for (int i = 0; i < k_depth; ++i) format += "](red)", expected += k_reset;
+  EXPECT_EQ(render_format(format, "42", std::nullopt, std::nullopt), expected);
+  // Inner groups inherit nothing: each writes its own sequence, "$style" included.
+  EXPECT_EQ(render_format("[a[b]($style)c](red)", "42", std::nullopt, "bold"),
+            std::string(k_red) + "a" + styled(k_bold, "b") + "c" + std::string(k_reset));
+}
+
+// A format that repeats its value renders at most 4 MiB; beyond that, nothing,
+// with one warning for the render (render_styled_value adds none of its own).
+TEST(RenderFormat, RendersNothingBeyondItsOutputBound) {
+  reset_template_work();
+  log::Capture capture;
+  std::string value(4096, 'v');
+  std::string format;
+  for (int i = 0; i < 1024; ++i) format += "$value";
+  EXPECT_EQ(render_format(format, value, std::nullopt, std::nullopt).size(), std::size_t{4} << 20);
+  format += "$value";
+  EXPECT_EQ(render_format(format, value, std::nullopt, std::nullopt), "");
+  SubfieldConfig sub;
+  sub.format = format;
+  EXPECT_EQ(render_styled_value(value, 1, &sub, nullptr), std::nullopt);
+  EXPECT_EQ(capture.messages(log::Level::warn),
+            std::vector<std::string>{"vexel: a module format renders more than 4194304 bytes; rendering nothing"});
+}
+
 TEST(RenderStyledValue, PicksTheStyleByThresholds) {
   SubfieldConfig levels;
   levels.style = "blue";

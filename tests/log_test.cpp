@@ -49,5 +49,21 @@ TEST(LogLine, HasTheTimestampLevelTargetAndMessage) {
             "\x1b[2m2025-01-15T18:30:00.123456Z\x1b[0m \x1b[31mERROR\x1b[0m \x1b[2mvexel:\x1b[0m boom");
 }
 
+TEST(LogLine, IsValidUtf8WhateverTheMessageQuotes) {
+  auto when = std::chrono::system_clock::time_point(std::chrono::microseconds(1736965800123456));
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+      {"last read: '\xC2'", "last read: '\xEF\xBF\xBD'"},
+      {"\xFF\xE2\x82x\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const auto& [message, shown] : cases) {
+    EXPECT_EQ(format_line(Level::warn, "vexel", message, when, false),
+              "2025-01-15T18:30:00.123456Z  WARN vexel: " + std::string(shown));
+    Capture capture;
+    warn("vexel", message);
+    EXPECT_EQ(capture.messages(Level::warn), std::vector<std::string>{std::string(shown)});
+  }
+}
+
 }  // namespace
 }  // namespace vexel::log

@@ -33,6 +33,27 @@ class VexelProcess : public ::testing::Test {
   }
 };
 
+// A configuration that repeats a huge template in many tokens: the templates
+// read while rendering stop at 16 MiB, so the render takes a fraction of a
+// second; the tokens beyond render nothing.
+TEST_F(VexelProcess, TemplatesAreReadWithinTheWorkAllowance) {
+  std::string format = "<";
+  for (int i = 0; i < 90000; ++i) format += "($symbol)";  // 810,002 bytes, rendered as "<>"
+  format += ">";
+  std::string line, expected;
+  for (int i = 0; i < 40; ++i) line += "$vexel.model ";
+  for (int i = 0; i < 40; ++i) expected += i < 20 ? "<> " : " ";
+  auto config = project.write("vexel.toml", "lines = ['" + line + "']\n[model]\nformat = '" + format + "'\n");
+  RunResult result =
+      run({.args = {"--config", config.string()}, .stdin_text = session(), .env = {{"VEXEL_LOG", "warn"}}});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, expected + "\n");
+  EXPECT_NE(result.err.find("vexel: the configuration's templates take more than 16777216 bytes of work to render; "
+                            "rendering nothing more of them"),
+            std::string::npos)
+      << result.err;
+}
+
 TEST_F(VexelProcess, VersionIsPrintedWithoutReadingStandardInput) {
   for (auto args : {std::vector<std::string>{"-v"}, {"--version"}, {"--version", "explain"}, {"-v", "--config", "x"}}) {
     RunOptions options{.args = args, .keep_stdin_open = true};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "log.hpp"
+#include "support/fixtures.hpp"
 
 namespace vexel {
 namespace {
@@ -39,6 +40,57 @@ TEST(TokenizeLine, CutsTemplatesAsWritten) {
       {"[]()", {group("", "")}},
   };
   for (const auto& c : cases) EXPECT_EQ(tokenize_line(c.line), c.tokens) << c.line;
+}
+
+TEST(RenderLine, RendersHugeTemplatesOfOpenBrackets) {
+  constexpr std::size_t k_size = 1 << 20;
+  std::string brackets(k_size, '[');
+  EXPECT_EQ(render_line(brackets, {}, {}), brackets);
+  // One group at the very end: every "[" before it belongs to its text.
+  EXPECT_EQ(render_line(brackets + "](red)", {}, {}), "\x1b[31m" + brackets.substr(1) + "\x1b[0m");
+  EXPECT_EQ(render_line(brackets + "](red", {}, {}), brackets + "](red");
+}
+
+// A status line renders at most 256 module tokens and 4 MiB, its lines
+// together; what would go beyond is left out, after one warning.
+TEST(RenderLines, StayWithinTheModuleAndByteBounds) {
+  const std::string warning_modules = "vexel: the status line has more than 256 module tokens; leaving out the rest";
+  const std::string warning_bytes = "vexel: the status line is longer than 4194304 bytes; leaving out the rest";
+  auto repeat = [](std::string_view piece, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += piece;
+    return out;
+  };
+  Context context = test::session(R"({"model": {"display_name": "S"}})");
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<std::string> rendered;
+    std::string warning;  // empty: none
+  };
+  const std::string full(4 << 20, 'a');
+  const Case cases[] = {
+      {{repeat("$vexel.model ", 256)}, {repeat("S ", 256)}, ""},
+      {{repeat("$vexel.model ", 300)}, {repeat("S ", 256)}, warning_modules},
+      {{repeat("$vexel.model", 200), repeat("$vexel.model", 100), "x"},
+       {repeat("S", 200), repeat("S", 56)},
+       warning_modules},
+      {{full, ""}, {full}, ""},
+      {{full, "b", "c"}, {full}, warning_bytes},
+      {{"b", full + "$vexel.model"}, {"b"}, warning_bytes},
+      {{"b$vexel.model", full}, {"bS"}, warning_bytes},
+  };
+  for (const auto& c : cases) {
+    log::Capture capture;
+    VexelConfig config;
+    config.lines = c.lines;
+    EXPECT_EQ(render_lines(context, config), c.rendered) << c.lines[0].substr(0, 30);
+    auto warnings = capture.messages(log::Level::warn);
+    if (c.warning.empty()) {
+      EXPECT_TRUE(warnings.empty());
+    } else {
+      EXPECT_EQ(warnings, std::vector<std::string>{c.warning});
+    }
+  }
 }
 
 TEST(RenderLines, FormatIsCutAtLineBreaksAndWinsOverLines) {

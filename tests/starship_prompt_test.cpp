@@ -107,6 +107,14 @@ TEST_F(StarshipPrompt, PassesTheUsersConfigurationWithLineBreakAndCharacterDisab
        "disabled = true"},
       // Values that are not tables are replaced, so the modules are disabled all the same.
       {"line_break = 'x'\ncharacter = [1, 2]\n", k_only_disabled},
+      // Documents the TOML library cannot survive are not given to it.
+      {[] {
+         std::string key = "a";
+         for (int i = 0; i < 100000; ++i) key += ".a";
+         return key + " = 1";
+       }(),
+       k_only_disabled},
+      {"format = '$all'\n\xC3\xA9 = 1\n", k_only_disabled},
   };
   Context no_cache = session();
   no_cache.transcript_path.reset();

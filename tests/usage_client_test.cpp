@@ -11,6 +11,16 @@
 namespace vexel {
 namespace {
 
+// The reason is logged: a character the reader stopped inside is quoted whole.
+TEST(ParseUsageResponse, ErrorsQuoteWholeCharacters) {
+  auto data = parse_usage_response("{\"five_hour\": \xE2\x82\xAC}");
+  ASSERT_FALSE(data);
+  EXPECT_TRUE(data.error().ends_with("last read: '\"five_hour\": \xE2\x82\xAC'")) << data.error();
+  auto key = parse_usage_response("{\"a\" \xC3\xA9: 1}");
+  ASSERT_FALSE(key);
+  EXPECT_TRUE(key.error().ends_with("last read: '\"a\" \xC3\xA9'; expected ':'")) << key.error();
+}
+
 TEST(ParseUsageResponse, ConvertsEveryPeriod) {
   auto data = parse_usage_response(R"({
     "five_hour": {"utilization": 37.5, "resets_at": "2025-01-31T16:00:00+00:00"},

@@ -46,6 +46,16 @@ TEST(RenderWindowText, Placeholders) {
   for (const auto& c : cases) EXPECT_EQ(window(c.pct, c.reset, c.format), c.expected) << c.format << " " << c.pct;
 }
 
+TEST(RenderWindowText, ReplacesEveryOneOfAHugeNumberOfPlaceholders) {
+  constexpr int k_count = 200000;
+  std::string format, expected;
+  for (int i = 0; i < k_count; ++i) {
+    format += "{pct}|{reset}";
+    expected += "37|2h5m";
+  }
+  EXPECT_EQ(window(37.4, k_now + 7500, format), expected);
+}
+
 TEST(RenderWindowText, ClockTimeFollowsTheLocalZone) {
   LocalZone zone("XST-9");  // nine hours east of UTC: now is 23:00 on Friday
   EXPECT_EQ(window(1, k_now + 1800, "{reset_at}"), "11:30 PM");
@@ -134,6 +144,36 @@ TEST(UsageTokens, PerModelWindows) {
   config.usage_limits->separator = ", ";
   EXPECT_EQ(render(UsageToken::per_model, data, config), "O 72 1d0h +14%, cowork 0%, A ?");
   EXPECT_EQ(render(UsageToken::oauth_apps, data, config), "A ?");
+}
+
+// Windows that render to empty text still rendered: their styled join is due, empty or not.
+TEST(UsageTokens, PerModelWindowsOfEmptyTextStillRender) {
+  UsageLimitsData data = sample_data();
+  data.seven_day_opus_pct = 71.5;
+  VexelConfig config;
+  config.usage_limits.emplace();
+  config.usage_limits->opus_format = "";
+  EXPECT_EQ(render(UsageToken::per_model, data, config), "");
+  EXPECT_EQ(render(UsageToken::opus, data, config), "");
+  config.usage_limits->style = "bold";
+  EXPECT_EQ(render(UsageToken::per_model, data, config), "\x1b[1m\x1b[0m");
+
+  data.seven_day_sonnet_pct = 3;
+  config.usage_limits->sonnet_format = "";
+  config.usage_limits->style.reset();
+  EXPECT_EQ(render(UsageToken::per_model, data, config), " | ");
+  // The main token takes the per-model text only when it is not empty.
+  config.usage_limits->separator = "/";
+  config.usage_limits->show_per_model = true;
+  config.usage_limits->five_hour_format = "A";
+  config.usage_limits->seven_day_format = "B";
+  EXPECT_EQ(render(UsageToken::main, data, config), "A/B//");
+  config.usage_limits->sonnet_format.reset();
+  EXPECT_EQ(render(UsageToken::main, data, config), "A/B//sonnet 3%");
+  data.seven_day_opus_pct.reset();
+  data.seven_day_sonnet_pct.reset();
+  EXPECT_EQ(render(UsageToken::main, data, config), "A/B");
+  EXPECT_EQ(render(UsageToken::per_model, data, config), std::nullopt);
 }
 
 TEST(UsageTokens, ExtraUsageFigures) {

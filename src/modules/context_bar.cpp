@@ -10,6 +10,23 @@
 namespace vexel {
 namespace {
 
+// A bar wider than any terminal only costs time and memory: 1000 cells, and
+// 64 KiB of cell text, are far more than a status line can show.
+constexpr std::uint32_t k_max_cells = 1000;
+constexpr std::size_t k_max_bar_bytes = 64 * 1024;
+
+// The cells to draw: the configured width, held to the bounds above with a warning.
+std::uint32_t bar_width(std::uint32_t width, std::string_view filled_cell, std::string_view empty_cell) {
+  std::size_t widest = std::max<std::size_t>({filled_cell.size(), empty_cell.size(), 1});
+  auto most = static_cast<std::uint32_t>(std::min<std::size_t>(k_max_cells, k_max_bar_bytes / widest));
+  if (width <= most) return width;
+  log::warn("vexel::modules::context_bar",
+            "vexel.context_bar: width " + std::to_string(width) + " is more than the bar can hold (at most " +
+                std::to_string(k_max_cells) + " cells and " + std::to_string(k_max_bar_bytes) +
+                " bytes of cell text); drawing " + std::to_string(most) + " cells");
+  return most;
+}
+
 // Filled cells: the share of the width, truncated, but at least one for any
 // known use above zero so that a started conversation never shows as empty.
 std::uint32_t filled_cells(std::uint32_t width, double percent, bool known) {
@@ -53,10 +70,10 @@ std::optional<std::string> render_context_bar(const Context& context, const Vexe
     }
   }
 
-  std::uint32_t width = table && table->width ? *table->width : 10;
-  std::uint32_t filled = filled_cells(width, percent, known);
   std::string_view filled_cell = table && table->filled_char ? std::string_view(*table->filled_char) : "█";
   std::string_view empty_cell = table && table->empty_char ? std::string_view(*table->empty_char) : "░";
+  std::uint32_t width = bar_width(table && table->width ? *table->width : 10, filled_cell, empty_cell);
+  std::uint32_t filled = filled_cells(width, percent, known);
   std::string text = repeated(filled_cell, filled);
   text += repeated(empty_cell, width - filled);
   text += ' ';

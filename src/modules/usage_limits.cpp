@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ansi.hpp"
+#include "format.hpp"
 #include "log.hpp"
 #include "platform/clock.hpp"
 
@@ -21,9 +22,21 @@ constexpr std::string_view k_default_extra_usage_format = "{active} extra: {pct}
 constexpr std::string_view k_default_separator = " | ";
 constexpr std::array<std::string_view, 7> k_weekdays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
+// Every occurrence of `placeholder` replaced by `value`, left to right; the
+// value itself is not searched again. Built afresh rather than replaced in
+// place, which moves the rest of the text at every occurrence.
 void replace_all(std::string& text, std::string_view placeholder, std::string_view value) {
-  for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
-    text.replace(at, placeholder.size(), value);
+  std::size_t at = text.find(placeholder);
+  if (at == std::string::npos) return;
+  std::string out;
+  std::size_t done = 0;
+  for (; at != std::string::npos; at = text.find(placeholder, done)) {
+    out.append(text, done, at - done);
+    out += value;
+    done = at + placeholder.size();
+  }
+  out.append(text, done, std::string::npos);
+  text = std::move(out);
 }
 
 // Rounded to a whole number, an exact half to the even neighbour (printf's rounding).
@@ -139,12 +152,15 @@ std::optional<std::string> render_model_window(UsageToken token, const UsageLimi
   return render_window_text(*window.pct, reset, k_seven_days, setting_or(table, window.format, fallback), now);
 }
 
-std::string render_per_model_text(const UsageLimitsData& data, const std::optional<UsageLimitsConfig>& table,
-                                  std::uint64_t now) {
+// The windows that rendered, joined; nothing when none did. A window that
+// rendered to empty text (an empty format) still counts.
+std::optional<std::string> render_per_model_text(const UsageLimitsData& data,
+                                                 const std::optional<UsageLimitsConfig>& table, std::uint64_t now) {
   std::vector<std::string> parts;
   for (UsageToken token : {UsageToken::opus, UsageToken::sonnet, UsageToken::cowork, UsageToken::oauth_apps}) {
     if (auto text = render_model_window(token, data, table, now)) parts.push_back(std::move(*text));
   }
+  if (parts.empty()) return std::nullopt;
   return join(parts, setting_or(table, &UsageLimitsConfig::separator, k_default_separator));
 }
 
@@ -216,8 +232,8 @@ std::optional<std::string> render_main_text(const UsageLimitsData& data, const s
                          setting_or(table, &UsageLimitsConfig::seven_day_format, k_default_seven_day_format), now),
   };
   if (table && table->show_per_model.value_or(false)) {
-    if (std::string per_model = render_per_model_text(data, table, now); !per_model.empty())
-      parts.push_back(std::move(per_model));
+    if (auto per_model = render_per_model_text(data, table, now); per_model && !per_model->empty())
+      parts.push_back(std::move(*per_model));
   }
   if (extra) parts.push_back(std::move(*extra));
   return join(parts, setting_or(table, &UsageLimitsConfig::separator, k_default_separator));
@@ -255,13 +271,22 @@ std::string render_window_text(double pct, std::optional<std::uint64_t> reset, s
 std::optional<std::string> render_usage_token(UsageToken token, const UsageLimitsData& data, const VexelConfig& config,
                                               std::uint64_t now) {
   const auto& table = config.usage_limits;
+  // Every template the token may fill is read a few times over.
+  std::size_t templates = 0;
+  for (auto key :
+       {&UsageLimitsConfig::five_hour_format, &UsageLimitsConfig::seven_day_format,
+        &UsageLimitsConfig::extra_usage_format, &UsageLimitsConfig::opus_format, &UsageLimitsConfig::sonnet_format,
+        &UsageLimitsConfig::cowork_format, &UsageLimitsConfig::oauth_apps_format, &UsageLimitsConfig::separator}) {
+    if (const std::string* text = text_setting(table, key)) templates += text->size();
+  }
+  if (!spend_template_work(templates)) return std::nullopt;
   std::optional<std::string> text;
   switch (token) {
     case UsageToken::main:
       text = render_main_text(data, table, now);
       break;
     case UsageToken::per_model:
-      if (std::string joined = render_per_model_text(data, table, now); !joined.empty()) text = std::move(joined);
+      text = render_per_model_text(data, table, now);
       break;
     case UsageToken::extra_usage:
       text = render_extra_usage_text(data, table);

@@ -18,6 +18,12 @@ struct FileInfo {
 /// Metadata of `path` (links followed), or the operating system's error text.
 tl::expected<FileInfo, std::string> file_info(const std::filesystem::path& path);
 
+/// Whether an entry exists at `path` (links followed). Takes the path's text,
+/// the one a `std::filesystem::path` would be made from: making that object
+/// parses every component, which a caller probing each parent of a deep folder
+/// would pay on every call.
+bool entry_exists(const std::string& path);
+
 /// The whole content of the regular file `path` (links followed), or an error
 /// text: the operating system's, "not a regular file" for anything else (a
 /// FIFO, a device, a folder), or "larger than {max_bytes} bytes". Opening never

@@ -81,6 +81,11 @@ tl::expected<FileInfo, std::string> file_info(const std::filesystem::path& path)
   return info;
 }
 
+bool entry_exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
 tl::expected<std::string, std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes) {
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));

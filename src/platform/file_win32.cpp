@@ -167,6 +167,17 @@ tl::expected<FileInfo, std::string> file_info(const std::filesystem::path& path)
   return FileInfo{time_point_of(info.ftLastWriteTime)};
 }
 
+bool entry_exists(const std::string& path) {
+  std::wstring name = win32::wide(path);
+  DWORD attributes = ::GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+  // A link exists when what it leads to does.
+  Handle file(::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, k_share_all, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return static_cast<bool>(file);
+}
+
 tl::expected<std::string, std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes) {
   // Shared for deletion too, so a concurrent render can rename its new copy
   // over this one while it is read (the read sees the old content whole).
