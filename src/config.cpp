@@ -23,7 +23,8 @@ tl::expected<std::string, std::string> read_config_text(const std::filesystem::p
 
 tl::expected<toml::table, std::string> parse_toml(const std::string& text, const std::filesystem::path& path) {
   auto table = parse_toml_document(text);
-  if (!table) return tl::unexpected("malformed TOML in " + platform::path_to_utf8(path) + ": " + table.error().display());
+  if (!table)
+    return tl::unexpected("malformed TOML in " + platform::path_to_utf8(path) + ": " + table.error().display());
   return std::move(*table);
 }
 

@@ -126,9 +126,11 @@ DiscoveredConfig discover_config(const std::optional<std::filesystem::path>& exp
     std::optional<DiscoveredConfig> found;
     for_each_search_folder(*current_dir, [&](SearchFolder folder) {
       if (probe(folder, "vexel.toml"))
-        found = load_found(platform::path_from_utf8(candidate), Kind::dedicated, "vexel: failed to load dedicated config: ");
+        found = load_found(platform::path_from_utf8(candidate), Kind::dedicated,
+                           "vexel: failed to load dedicated config: ");
       else if (probe(folder, "starship.toml"))
-        found = load_found(platform::path_from_utf8(candidate), Kind::project_local, "vexel: failed to load project-local config: ");
+        found = load_found(platform::path_from_utf8(candidate), Kind::project_local,
+                           "vexel: failed to load project-local config: ");
       return !found;
     });
     if (found) return std::move(*found);
