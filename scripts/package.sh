@@ -13,7 +13,7 @@
 #              such as the README's build/ is reused as it is.
 # --windows    also pack the Windows executable, which this script does not
 #              build: it needs the Windows set-up (the mingw-w64 cross build),
-#              whose vexel.exe is taken from EXE, by default build-windows/vexel.exe.
+#              whose vexel.exe is taken from EXE, by default build-windows/vexel/vexel.exe.
 #
 # The version is the CMake project's: it is read back from the built executable.
 set -euo pipefail
@@ -25,7 +25,7 @@ for argument in "$@"; do
   case $argument in
     --build-dir=*) build=$(realpath -m "${argument#*=}") ;;
     --build-dir) expect_build_dir=1 ;;
-    --windows) windows_exe=$root/build-windows/vexel.exe ;;
+    --windows) windows_exe=$root/build-windows/vexel/vexel.exe ;;
     --windows=*) windows_exe=$(realpath -m "${argument#*=}") ;;
     *)
       if [ -n "${expect_build_dir:-}" ]; then

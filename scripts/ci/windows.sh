@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# CI: vexel.exe cross-built for Windows with mingw-w64, and the whole suite
-# run under Wine, beside the Linux runs.
+# CI: vexel.exe cross-built for Windows with mingw-w64, the whole suite run
+# under Wine, then the release zip: its contents, and its vexel.exe rendering
+# every example and `explain` byte for byte as the Linux build does.
 #
-#   scripts/ci/windows.sh [BUILD_DIR]      (default build-windows)
+#   scripts/ci/windows.sh [BUILD_DIR] [LINUX_BUILD_DIR]   (default build-windows, build)
 #
 # Installs what it needs with `scripts/install-deps.sh --windows`; the Wine
 # prefix lives in BUILD_DIR, and the wineserver is stopped at the end.
@@ -11,8 +12,46 @@ cd "$(dirname "$0")/../.."
 ./scripts/install-deps.sh --windows
 
 build=${1:-build-windows}
+linux=${2:-build}
 started=$SECONDS
 scripts/windows/build.sh "$build"
 built=$SECONDS
 scripts/windows/test.sh "$build"
 echo "windows: cross-built in $((built - started)) s, tested under Wine in $((SECONDS - built)) s"
+
+scripts/package.sh --build-dir "$linux" --windows="$build/vexel/vexel.exe" >/dev/null
+version=$("$linux/vexel" --version)
+version=${version#vexel }
+folder=vexel-$version-x86_64-windows
+work=$(mktemp -d)
+export WINEPREFIX=$PWD/$build/wineprefix WINEDEBUG=-all
+# The services a prefix starts keep the output they were given open: they get
+# /dev/null, so that the command substitutions below do not wait for them.
+wineserver --persistent >/dev/null 2>&1 </dev/null || [ $? -eq 2 ]
+trap 'wineserver --kill >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+wine wineboot >/dev/null 2>&1 </dev/null
+
+fail() {
+  echo "windows check: $*" >&2
+  exit 1
+}
+
+expected=$( (printf '%s\n' "$folder/" "$folder/docs/" "$folder/examples/" "$folder/vexel.exe" "$folder/LICENSE" \
+  "$folder/README.md" "$folder/docs/configuration.md" "$folder/docs/vexel.schema.json" \
+  "$folder/examples/session.json"
+  for file in examples/*.toml; do echo "$folder/$file"; done) | LC_ALL=C sort)
+found=$(unzip -Z1 "dist/$folder.zip" | LC_ALL=C sort)
+[ "$expected" = "$found" ] || fail "dist/$folder.zip holds"$'\n'"$found"$'\n'"where"$'\n'"$expected"$'\n'"was expected"
+unzip -q "dist/$folder.zip" -d "$work"
+
+# Neither build finds a starship here, so both show the same passthrough failures.
+same_as_linux() { # arguments...
+  local linux_out windows_out
+  linux_out=$(env -i PATH=/nonexistent HOME="$work/home" "$linux/vexel" "$@" <examples/session.json 2>&1) || true
+  windows_out=$(wine "$work/$folder/vexel.exe" "$@" <examples/session.json 2>&1) || true
+  [ "$linux_out" = "$windows_out" ] ||
+    fail "vexel.exe $* differs from the Linux build:"$'\n'"$(diff <(echo "$linux_out") <(echo "$windows_out"))"
+}
+for file in examples/*.toml; do same_as_linux --config "$file"; done
+same_as_linux explain --config examples/full.toml
+echo "windows: dist/$folder.zip renders every example as the Linux build does"
