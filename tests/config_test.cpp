@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "log.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -336,6 +338,17 @@ TEST(SearchFolders, MatchTheParentChainOfAFilesystemPath) {
       actual.push_back(candidate + "x");
       return true;
     });
+    // A run of leading slashes is the root, but the standard libraries
+    // differ on how much of it a parent keeps ("/" or the whole run); on
+    // POSIX every such spelling names the same folder.
+    if (std::filesystem::path::preferred_separator == '/') {
+      auto one_leading_slash = [](std::string& candidate) {
+        std::size_t slashes = candidate.find_first_not_of('/');
+        if (slashes != std::string::npos && slashes > 1) candidate.erase(0, slashes - 1);
+      };
+      std::for_each(expected.begin(), expected.end(), one_leading_slash);
+      std::for_each(actual.begin(), actual.end(), one_leading_slash);
+    }
     ASSERT_EQ(actual, expected) << "'" << text << "'";
   }
 }

@@ -1,7 +1,6 @@
 #include "platform/clock_win32.hpp"
 
 #include <atomic>
-#include <chrono>
 
 #include "platform/clock.hpp"
 #include "platform/win32_util.hpp"
@@ -28,16 +27,6 @@ std::optional<SYSTEMTIME> utc_parts(std::int64_t epoch_seconds) {
 }
 
 }  // namespace
-
-std::int64_t wall_clock_seconds() {
-  auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  return static_cast<std::int64_t>(std::chrono::floor<std::chrono::seconds>(since_epoch).count());
-}
-
-std::uint64_t now_epoch_seconds() {
-  std::int64_t seconds = wall_clock_seconds();
-  return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
-}
 
 std::optional<LocalTime> to_local_time(std::int64_t epoch_seconds) {
   std::optional<SYSTEMTIME> local;
