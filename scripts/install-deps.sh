@@ -4,7 +4,7 @@
 #   scripts/install-deps.sh [--clang] [--package] [--fuzz] [--windows]
 #
 #   --clang    also clang and LLVM's libc++, for scripts/ci/clang-libcxx.sh
-#   --package  also lintian and zip, for scripts/package.sh and its checks
+#   --package  also lintian, zip and unzip, for scripts/package.sh and its checks
 #   --fuzz     also clang and its sanitizer and libFuzzer runtimes, for fuzz/
 #   --windows  also mingw-w64 and Wine, for scripts/windows/ (a vexel.exe
 #              cross-built and tested under Wine)
@@ -19,7 +19,7 @@ packages=(
 for option in "$@"; do
   case $option in
     --clang) packages+=(clang libc++-dev libc++abi-dev googletest) ;;
-    --package) packages+=(lintian zip) ;;
+    --package) packages+=(lintian zip unzip) ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64) ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;

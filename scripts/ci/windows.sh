@@ -5,11 +5,11 @@
 #
 #   scripts/ci/windows.sh [BUILD_DIR] [LINUX_BUILD_DIR]   (default build-windows, build)
 #
-# Installs what it needs with `scripts/install-deps.sh --windows`; the Wine
+# Installs what it needs with `scripts/install-deps.sh --windows --package`; the Wine
 # prefix lives in BUILD_DIR, and the wineserver is stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-./scripts/install-deps.sh --windows
+./scripts/install-deps.sh --windows --package
 
 build=${1:-build-windows}
 linux=${2:-build}
@@ -24,7 +24,7 @@ version=$("$linux/vexel" --version)
 version=${version#vexel }
 folder=vexel-$version-x86_64-windows
 work=$(mktemp -d)
-export WINEPREFIX=$PWD/$build/wineprefix WINEDEBUG=-all
+export WINEPREFIX=$PWD/$build/wineprefix WINEDEBUG=-all LC_ALL=C.UTF-8
 # The services a prefix starts keep the output they were given open: they get
 # /dev/null, so that the command substitutions below do not wait for them.
 wineserver --persistent >/dev/null 2>&1 </dev/null || [ $? -eq 2 ]

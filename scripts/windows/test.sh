@@ -13,7 +13,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build-windows}" && pwd)
-export WINEPREFIX=$build/wineprefix WINEDEBUG=-all
+# A UTF-8 locale, as scripts/windows/wine.sh gives every test.
+export WINEPREFIX=$build/wineprefix WINEDEBUG=-all LC_ALL=C.UTF-8
 
 mkdir -p "$WINEPREFIX"
 # Status 2: a server for this prefix runs already.
