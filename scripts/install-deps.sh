@@ -13,7 +13,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   nlohmann-json3-dev libtomlplusplus-dev libexpected-dev
-  libcurl4 libcurl4-openssl-dev curl ca-certificates
+  curl ca-certificates
   libgtest-dev libgmock-dev python3 python3-jsonschema openssl
 )
 for option in "$@"; do
