@@ -67,12 +67,12 @@ std::string size_text(std::size_t bytes) {
 
 }  // namespace
 
-std::string cutoff_detail(const platform::ProcessResult& result, const platform::ProcessSpec& spec) {
+std::string cutoff_detail(const platform::ProcessResult& result, const platform::ProcessSpec& command) {
   switch (result.cutoff) {
     case platform::Cutoff::deadline:
-      return " (killed after " + seconds_text(spec.deadline) + " without finishing)";
+      return " (killed after " + seconds_text(command.deadline) + " without finishing)";
     case platform::Cutoff::output_cap:
-      return " (killed after printing more than " + size_text(spec.max_output_bytes) + ")";
+      return " (killed after printing more than " + size_text(command.max_output_bytes) + ")";
     case platform::Cutoff::none:
       break;
   }

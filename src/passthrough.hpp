@@ -30,7 +30,7 @@ inline constexpr std::size_t k_max_starship_output = 64 << 10;
 /// Why a child was cut short, as a detail for the warning about a failed
 /// child: " (killed after 2 s without finishing)" or " (killed after printing
 /// more than 64 KiB)"; empty for a child that ended by itself.
-std::string cutoff_detail(const platform::ProcessResult& result, const platform::ProcessSpec& spec);
+std::string cutoff_detail(const platform::ProcessResult& result, const platform::ProcessSpec& command);
 
 /// The output of `starship module <name>` for a non-native line token, from
 /// the five-second cache beside the transcript when it is fresh. Nothing when

@@ -36,9 +36,9 @@ std::vector<long> pids_of(const std::string& out) {
 
 // The child's own C runtime splits the command line back into what was passed.
 TEST(RunProcessWindows, ArgumentsReachTheChildUntouched) {
-  ProcessSpec spec = helper({"print-args", "a b", "$(x); 'q\"", "", "C:\\dir\\", "C:\\my dir\\", "say \"hi\"", "\\\\",
-                             "\xC3\xA9\xE6\x97\xA5"});
-  auto result = run_process(spec);
+  ProcessSpec command = helper({"print-args", "a b", "$(x); 'q\"", "", "C:\\dir\\", "C:\\my dir\\", "say \"hi\"",
+                                "\\\\", "\xC3\xA9\xE6\x97\xA5"});
+  auto result = run_process(command);
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->out, "a b|$(x); 'q\"||C:\\dir\\|C:\\my dir\\|say \"hi\"|\\\\|\xC3\xA9\xE6\x97\xA5|");
   EXPECT_EQ(result->err, "");  // discarded
@@ -49,13 +49,13 @@ TEST(RunProcessWindows, SetsDirectoryEnvironmentAndInput) {
   test::TempDir dir;
   auto folder = dir.path() / path_from_utf8("\xC3\xA9\xE6\x97\xA5");
   std::filesystem::create_directories(folder);
-  ProcessSpec spec = helper({"where", "VEXEL_X"});
-  spec.cwd = folder;
+  ProcessSpec command = helper({"where", "VEXEL_X"});
+  command.cwd = folder;
   // Windows knows no case in names: the second is the same variable, and wins.
-  spec.env = {{"VEXEL_X", "one"}, {"vexel_x", "two \xE2\x9C\x93"}};
-  spec.stdin_data = "secret input\n";
-  spec.capture_stderr = true;
-  auto result = run_process(spec);
+  command.env = {{"VEXEL_X", "one"}, {"vexel_x", "two \xE2\x9C\x93"}};
+  command.stdin_data = "secret input\n";
+  command.capture_stderr = true;
+  auto result = run_process(command);
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->out, path_to_utf8(folder) + "\ntwo \xE2\x9C\x93\nsecret input\n");
   EXPECT_EQ(result->err, "oops\n");
@@ -67,9 +67,9 @@ TEST(RunProcessWindows, SetsDirectoryEnvironmentAndInput) {
 // environment is inherited.
 TEST(RunProcessWindows, TheEnvironmentBlockIsSortedAndHoldsEachNameOnce) {
   test::ScopedEnv inherited("VEXEL_INHERITED", "yes");
-  ProcessSpec spec = helper({"environment"});
-  spec.env = {{"Path", "C:\\only"}, {"VEXEL_NEW", "1"}};
-  auto result = run_process(spec);
+  ProcessSpec command = helper({"environment"});
+  command.env = {{"Path", "C:\\only"}, {"VEXEL_NEW", "1"}};
+  auto result = run_process(command);
   ASSERT_TRUE(result) << result.error();
   std::vector<std::string> names;
   for (const std::string& line : lines_of(result->out)) {
@@ -89,11 +89,11 @@ TEST(RunProcessWindows, TheEnvironmentBlockIsSortedAndHoldsEachNameOnce) {
 
 TEST(RunProcessWindows, LargeInputAndOutputNeverWaitOnEachOther) {
   std::string input(1 << 20, 'x');
-  ProcessSpec spec = helper({"cat"});
-  spec.stdin_data = input;
-  spec.max_output_bytes = input.size();
-  spec.deadline = std::chrono::seconds(30);  // a hang guard under a busy Wine, not a speed check
-  auto result = run_process(spec);
+  ProcessSpec command = helper({"cat"});
+  command.stdin_data = input;
+  command.max_output_bytes = input.size();
+  command.deadline = std::chrono::seconds(30);  // a hang guard under a busy Wine, not a speed check
+  auto result = run_process(command);
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->out.size(), input.size());
   EXPECT_EQ(result->cutoff, Cutoff::none);
@@ -133,9 +133,9 @@ TEST(RunProcessWindows, ProgramsAreFoundOnPathAndBatchFilesAreNot) {
 // started, stopped or not.
 TEST(RunProcessWindows, AChildPastItsDeadlineIsKilledWithItsJob) {
   for (const char* mode : {"stuck", "wait-for-sleeper"}) {
-    ProcessSpec spec = helper({mode});
-    spec.deadline = std::chrono::milliseconds(1000);
-    auto result = run_process(spec);
+    ProcessSpec command = helper({mode});
+    command.deadline = std::chrono::milliseconds(1000);
+    auto result = run_process(command);
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(result->cutoff, Cutoff::deadline) << mode;
     EXPECT_EQ(result->exit_status, 128 + 9) << mode;
@@ -160,11 +160,11 @@ TEST(RunProcessWindows, OutputBeyondTheCapKillsTheChild) {
       {{"print-bytes", "100", "stderr"}, false, Cutoff::none},  // discarded, so not counted
   };
   for (const auto& c : cases) {
-    ProcessSpec spec = helper(c.args);
-    spec.capture_stderr = c.capture_stderr;
-    spec.deadline = std::chrono::seconds(20);
-    spec.max_output_bytes = 64;
-    auto result = run_process(spec);
+    ProcessSpec command = helper(c.args);
+    command.capture_stderr = c.capture_stderr;
+    command.deadline = std::chrono::seconds(20);
+    command.max_output_bytes = 64;
+    auto result = run_process(command);
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(result->cutoff, c.cutoff) << c.args[1];
     EXPECT_LE(result->out.size(), 65u);
@@ -175,10 +175,10 @@ TEST(RunProcessWindows, OutputBeyondTheCapKillsTheChild) {
 // Once the child has ended, a process it left holding its output delays
 // nothing and outlives nothing; what the child printed is kept.
 TEST(RunProcessWindows, StopsWaitingWhenTheChildEnds) {
-  ProcessSpec spec = helper({"leave-sleeper"});
-  spec.capture_stderr = true;
-  spec.deadline = std::chrono::seconds(20);
-  auto result = run_process(spec);
+  ProcessSpec command = helper({"leave-sleeper"});
+  command.capture_stderr = true;
+  command.deadline = std::chrono::seconds(20);
+  auto result = run_process(command);
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->cutoff, Cutoff::none);  // had it waited for the pipes, the deadline would have struck
   EXPECT_EQ(result->exit_status, 3);

@@ -216,8 +216,9 @@ struct Stream {
 
 // Waits for the child: feeds its input, collects its output, and stops at its
 // end, its deadline or the output cap, whichever comes first.
-Cutoff supervise(pid_t pid, const ProcessSpec& spec, int& input_fd, Stream (&streams)[2], Clock::time_point deadline) {
-  std::string_view input = spec.stdin_data;
+Cutoff supervise(pid_t pid, const ProcessSpec& command, int& input_fd, Stream (&streams)[2],
+                 Clock::time_point deadline) {
+  std::string_view input = command.stdin_data;
   if (input_fd >= 0) set_non_blocking(input_fd);
   if (input.empty()) close_fd(input_fd);
   milliseconds pause{1};
@@ -226,8 +227,8 @@ Cutoff supervise(pid_t pid, const ProcessSpec& spec, int& input_fd, Stream (&str
       // Whatever the child wrote is in the pipes by now; a process it left
       // behind may add more, but is not waited for.
       for (Stream& stream : streams) {
-        stream.drain(spec.max_output_bytes);
-        if (stream.over(spec.max_output_bytes)) return Cutoff::output_cap;
+        stream.drain(command.max_output_bytes);
+        if (stream.over(command.max_output_bytes)) return Cutoff::output_cap;
       }
       return Cutoff::none;
     }
@@ -254,8 +255,8 @@ Cutoff supervise(pid_t pid, const ProcessSpec& spec, int& input_fd, Stream (&str
     }
     for (int i = 0; i < 2; ++i) {
       if (streams[i].fd < 0 || fds[i + 1].revents == 0) continue;
-      streams[i].read_some(spec.max_output_bytes);
-      if (streams[i].over(spec.max_output_bytes)) return Cutoff::output_cap;
+      streams[i].read_some(command.max_output_bytes);
+      if (streams[i].over(command.max_output_bytes)) return Cutoff::output_cap;
     }
   }
 }

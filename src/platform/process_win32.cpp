@@ -201,8 +201,9 @@ bool take_read(Stream& stream, std::size_t max_bytes) {
 // Waits for the child: feeds its input, collects its output, and stops at its
 // end, its deadline or the output cap, whichever comes first. One thread
 // waits on every pipe and on the child at once.
-Cutoff supervise(HANDLE process, const ProcessSpec& spec, Stream& in, Stream (&reads)[2], Clock::time_point deadline) {
-  std::string_view input = spec.stdin_data;
+Cutoff supervise(HANDLE process, const ProcessSpec& command, Stream& in, Stream (&reads)[2],
+                 Clock::time_point deadline) {
+  std::string_view input = command.stdin_data;
   auto close_input = [&] {
     in.cancel();
     if (in.pipe != nullptr) ::CloseHandle(std::exchange(in.pipe, nullptr));
@@ -210,7 +211,7 @@ Cutoff supervise(HANDLE process, const ProcessSpec& spec, Stream& in, Stream (&r
   };
   if (input.empty() || !in.start(0, input)) close_input();
   for (Stream& stream : reads)
-    if (stream.pipe != nullptr) stream.start(room_in(stream, spec.max_output_bytes));
+    if (stream.pipe != nullptr) stream.start(room_in(stream, command.max_output_bytes));
 
   for (;;) {
     std::vector<HANDLE> waits;
@@ -234,7 +235,7 @@ Cutoff supervise(HANDLE process, const ProcessSpec& spec, Stream& in, Stream (&r
       // it left behind may add more, but is not waited for.
       for (Stream& stream : reads) {
         for (int round = 0; stream.completed() && round < 1024; ++round)
-          if (!take_read(stream, spec.max_output_bytes)) return Cutoff::output_cap;
+          if (!take_read(stream, command.max_output_bytes)) return Cutoff::output_cap;
       }
       return Cutoff::none;
     }
@@ -244,7 +245,7 @@ Cutoff supervise(HANDLE process, const ProcessSpec& spec, Stream& in, Stream (&r
       if (moved) input.remove_prefix(*moved);
       // All written, or the child stopped reading: its input ends here.
       if (!moved || input.empty() || !in.start(0, input)) close_input();
-    } else if (!take_read(stream, spec.max_output_bytes)) {
+    } else if (!take_read(stream, command.max_output_bytes)) {
       return Cutoff::output_cap;
     }
   }
