@@ -62,16 +62,6 @@ TEST(RunProcess, ReportsTheSignalThatEndedTheChild) {
 
 // Each shell script prints the ids of the processes it starts, one a line;
 // every one of them must be gone when run_process returns.
-std::vector<long> started_pids(const std::string& out) {
-  std::vector<long> pids;
-  std::size_t start = 0;
-  for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
-    std::string line = out.substr(start, end - start);
-    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) pids.push_back(std::stol(line));
-  }
-  return pids;
-}
-
 // A child that never finishes is killed at its deadline with everything it
 // started, stopped or not, whatever it does with its output.
 TEST(RunProcess, AChildPastItsDeadlineIsKilledWithItsGroup) {
@@ -87,7 +77,7 @@ TEST(RunProcess, AChildPastItsDeadlineIsKilledWithItsGroup) {
     EXPECT_EQ(result->cutoff, Cutoff::deadline) << script;
     EXPECT_FALSE(result->succeeded());
     EXPECT_EQ(result->exit_status, 128 + 9) << script;
-    auto pids = started_pids(result->out);
+    auto pids = test::pids_printed(result->out);
     EXPECT_FALSE(pids.empty()) << script;
     for (long pid : pids) EXPECT_TRUE(test::ends(pid)) << script << ": " << pid;
   }
@@ -132,7 +122,7 @@ TEST(RunProcess, StopsWaitingWhenTheChildEnds) {
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->cutoff, Cutoff::none);  // had it waited for the pipes, the deadline would have struck
   EXPECT_EQ(result->exit_status, 3);
-  auto pids = started_pids(result->out);
+  auto pids = test::pids_printed(result->out);
   ASSERT_EQ(pids.size(), 1u) << result->out;
   EXPECT_EQ(result->out, std::to_string(pids[0]) + "\ndone\n");
   EXPECT_EQ(result->err, "err\n");

@@ -27,13 +27,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-std::vector<long> pids_of(const std::string& out) {
-  std::vector<long> pids;
-  for (const std::string& line : lines_of(out))
-    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) pids.push_back(std::stol(line));
-  return pids;
-}
-
 // The child's own C runtime splits the command line back into what was passed.
 TEST(RunProcessWindows, ArgumentsReachTheChildUntouched) {
   ProcessSpec command = helper({"print-args", "a b", "$(x); 'q\"", "", "C:\\dir\\", "C:\\my dir\\", "say \"hi\"",
@@ -139,7 +132,7 @@ TEST(RunProcessWindows, AChildPastItsDeadlineIsKilledWithItsJob) {
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(result->cutoff, Cutoff::deadline) << mode;
     EXPECT_EQ(result->exit_status, 128 + 9) << mode;
-    auto pids = pids_of(result->out);
+    auto pids = test::pids_printed(result->out);
     EXPECT_FALSE(pids.empty()) << mode;
     for (long pid : pids) EXPECT_TRUE(test::ends(pid)) << mode << ": " << pid;
   }
@@ -182,7 +175,7 @@ TEST(RunProcessWindows, StopsWaitingWhenTheChildEnds) {
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->cutoff, Cutoff::none);  // had it waited for the pipes, the deadline would have struck
   EXPECT_EQ(result->exit_status, 3);
-  auto pids = pids_of(result->out);
+  auto pids = test::pids_printed(result->out);
   ASSERT_EQ(pids.size(), 1u) << result->out;
   EXPECT_EQ(result->out, std::to_string(pids[0]) + "\ndone\n");
   EXPECT_EQ(result->err, "err\n");

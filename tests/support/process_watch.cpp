@@ -48,11 +48,4 @@ bool ends(long pid) {
 
 void end_as_a_host_would(long pid) { ::kill(static_cast<pid_t>(pid), SIGTERM); }
 
-std::vector<long> pids_in(const std::filesystem::path& file) {
-  std::vector<long> pids;
-  std::ifstream in(file);
-  for (long pid; in >> pid;) pids.push_back(pid);
-  return pids;
-}
-
 }  // namespace vexel::test

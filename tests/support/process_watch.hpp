@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace vexel::test {
@@ -13,7 +15,23 @@ bool is_running(long pid);
 bool ends(long pid);
 
 /// The process ids listed in `file`, one a line ("" when it is missing).
-std::vector<long> pids_in(const std::filesystem::path& file);
+inline std::vector<long> pids_in(const std::filesystem::path& file) {
+  std::vector<long> pids;
+  std::ifstream in(file);
+  for (long pid; in >> pid;) pids.push_back(pid);
+  return pids;
+}
+
+/// The process ids a child printed: its output's lines that hold only digits.
+inline std::vector<long> pids_printed(const std::string& out) {
+  std::vector<long> pids;
+  std::size_t start = 0;
+  for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = out.substr(start, end - start);
+    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) pids.push_back(std::stol(line));
+  }
+  return pids;
+}
 
 /// The status of a process ended by `end_as_a_host_would`: 128 + SIGTERM.
 inline constexpr int k_status_ended_by_host = 128 + 15;

@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "platform/win32_util.hpp"
@@ -18,13 +17,6 @@ bool is_running(long pid) {
 bool ends(long pid) {
   platform::win32::Handle process(::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
   return !process || ::WaitForSingleObject(process.get(), 10000) == WAIT_OBJECT_0;
-}
-
-std::vector<long> pids_in(const std::filesystem::path& file) {
-  std::vector<long> pids;
-  std::ifstream in(file);
-  for (long pid; in >> pid;) pids.push_back(pid);
-  return pids;
 }
 
 void end_as_a_host_would(long pid) {
