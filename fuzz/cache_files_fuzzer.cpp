@@ -2,10 +2,10 @@
 // may have left them. The first byte picks the file, the rest is its content:
 // 0 the usage cache, 1 the profile cache, 2 the usage failure marker, 3 a
 // starship passthrough cache.
-#include "cache.hpp"
-#include "modules/account_profile.hpp"
-#include "modules/usage_cache.hpp"
-#include "passthrough.hpp"
+#include "account/account_profile.hpp"
+#include "account/usage_cache.hpp"
+#include "passthrough/output_cache.hpp"
+#include "session/transcript_cache.hpp"
 #include "support.hpp"
 
 namespace {

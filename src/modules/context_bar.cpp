@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "ansi.hpp"
-#include "format.hpp"
 #include "log.hpp"
 #include "modules/number_text.hpp"
+#include "render/ansi.hpp"
+#include "render/format.hpp"
 
 namespace vexel {
 namespace {

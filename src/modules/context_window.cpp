@@ -3,10 +3,10 @@
 #include <initializer_list>
 #include <limits>
 
-#include "ansi.hpp"
-#include "format.hpp"
 #include "modules/module_rendering.hpp"
 #include "modules/number_text.hpp"
+#include "render/ansi.hpp"
+#include "render/format.hpp"
 
 namespace vexel {
 namespace {

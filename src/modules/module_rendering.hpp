@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "config.hpp"
+#include "config/config.hpp"
 #include "log.hpp"
 
 /// The two rendering procedures the native modules share.

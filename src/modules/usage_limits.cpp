@@ -6,10 +6,10 @@
 #include <limits>
 #include <vector>
 
-#include "ansi.hpp"
-#include "format.hpp"
 #include "log.hpp"
 #include "platform/clock.hpp"
+#include "render/ansi.hpp"
+#include "render/format.hpp"
 
 namespace vexel {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "config.hpp"
-#include "context.hpp"
-#include "modules/usage_cache.hpp"
+#include "account/usage_cache.hpp"
+#include "config/config.hpp"
+#include "session/context.hpp"
 
 namespace vexel {
 

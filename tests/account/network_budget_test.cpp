@@ -1,0 +1,171 @@
+#include "account/network_budget.hpp"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "log.hpp"
+#include "support/fixtures.hpp"
+#include "support/process_watch.hpp"
+#include "support/run_vexel.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vexel {
+namespace {
+
+using Result = tl::expected<int, std::string>;
+
+TEST(FetchWithDeadline, ReturnsTheWorkersResult) {
+  log::Capture capture;
+  EXPECT_EQ(fetch_with_deadline<int>("vexel.x", "vexel::modules", [] { return Result(42); }), 42);
+  EXPECT_TRUE(capture.events().empty());
+
+  EXPECT_EQ(fetch_with_deadline<int>("vexel.x", "vexel::modules",
+                                     [] { return Result(tl::unexpect, "API returned 401 Unauthorized"); }),
+            std::nullopt);
+  ASSERT_EQ(capture.events().size(), 1u);
+  EXPECT_EQ(capture.events()[0].level, log::Level::warn);
+  EXPECT_EQ(capture.events()[0].target, "vexel::modules");
+  EXPECT_EQ(capture.events()[0].message, "vexel.x: API fetch failed: API returned 401 Unauthorized");
+}
+
+TEST(FetchWithDeadline, AbandonsAWorkerPastItsDeadlineAndDropsItsLateResult) {
+  auto release = std::make_shared<std::promise<void>>();
+  auto finished = std::make_shared<std::promise<void>>();
+  auto done = finished->get_future();
+  log::Capture capture;
+  auto outcome = run_with_deadline<int>(
+      [gate = release->get_future().share(), finished] {
+        gate.wait();
+        finished->set_value();
+        return Result(7);
+      },
+      std::chrono::milliseconds(10));
+  EXPECT_EQ(outcome, std::nullopt);
+  // The worker goes on, delivers into a channel nobody reads, and ends cleanly.
+  release->set_value();
+  done.wait();
+
+  EXPECT_EQ(fetch_with_deadline<int>(
+                "vexel.y", "vexel::modules::y",
+                [] {
+                  std::this_thread::sleep_for(std::chrono::seconds(1));
+                  return Result(1);
+                },
+                std::chrono::milliseconds(5)),
+            std::nullopt);
+  EXPECT_EQ(capture.messages(log::Level::warn), std::vector<std::string>{"vexel.y: API fetch timed out after 0s"});
+}
+
+TEST(FetchWithDeadline, AWorkerThatEndsWithoutAResultIsATimeOutAtOnce) {
+  log::Capture capture;
+  // A long deadline: the closed channel, not the clock, must end the wait.
+  EXPECT_EQ(
+      fetch_with_deadline<int>(
+          "vexel.z", "vexel::modules", []() -> Result { throw std::runtime_error("lost"); }, std::chrono::hours(1)),
+      std::nullopt);
+  EXPECT_EQ(capture.messages(log::Level::warn), std::vector<std::string>{"vexel.z: API fetch timed out after 3600s"});
+}
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// The first fetch starts the render's network time; later ones get only what
+// remains of it, and nothing once it is spent.
+TEST(NetworkBudget, LaterFetchesWaitOnlyForWhatRemains) {
+  const steady_clock::time_point start = steady_clock::time_point() + std::chrono::hours(1);
+  steady_clock::time_point now = start;
+  NetworkBudget budget(milliseconds(2000), [&] { return now; });
+  EXPECT_EQ(budget.total(), milliseconds(2000));
+  const std::pair<milliseconds, milliseconds> claims[] = {
+      {milliseconds(300), milliseconds(2000)},  // the first claim starts it, whenever it comes
+      {milliseconds(300), milliseconds(2000)}, {milliseconds(800), milliseconds(1500)},
+      {milliseconds(2299), milliseconds(1)},   {milliseconds(2300), milliseconds(0)},
+      {milliseconds(90000), milliseconds(0)},
+  };
+  for (const auto& [at, left] : claims) {
+    now = start + at;
+    EXPECT_EQ(budget.claim(), left) << at.count();
+  }
+}
+
+// A fetch that gets only the end of the budget says so when it times out; one
+// that gets nothing is never started.
+TEST(FetchWithDeadline, ASharedBudgetShortensOrSkipsLaterFetches) {
+  const steady_clock::time_point start = steady_clock::now();
+  steady_clock::time_point now = start;
+  NetworkBudget budget(milliseconds(2000), [&] { return now; });
+  log::Capture capture;
+  EXPECT_EQ(fetch_with_deadline<int>(
+                "vexel.a", "vexel::modules", [] { return Result(1); }, budget),
+            1);
+
+  now = start + milliseconds(1900);
+  auto release = std::make_shared<std::promise<void>>();
+  EXPECT_EQ(fetch_with_deadline<int>(
+                "vexel.b", "vexel::modules",
+                [gate = release->get_future().share()] {
+                  gate.wait();
+                  return Result(2);
+                },
+                budget),
+            std::nullopt);
+  release->set_value();
+
+  now = start + milliseconds(2000);
+  bool started = false;
+  EXPECT_EQ(fetch_with_deadline<int>(
+                "vexel.c", "vexel::modules",
+                [&started] {
+                  started = true;
+                  return Result(3);
+                },
+                budget),
+            std::nullopt);
+  EXPECT_FALSE(started);
+  EXPECT_EQ(capture.messages(log::Level::warn),
+            (std::vector<std::string>{
+                "vexel.b: API fetch timed out after 2s (waited the last 0.1s of this render's network time)",
+                "vexel.c: API fetch timed out after 2s (not started: an earlier fetch used up this render's network "
+                "time)"}));
+}
+
+// A render whose fetch is still running when its wait ends: the worker is
+// left behind, the process ends under it, and takes its request with it.
+TEST(FetchWithDeadline, TheProcessEndsCleanlyUnderAnAbandonedWorker) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a curl that outlives its own limit; Windows makes the request in-process and ends it at "
+                  "that limit (http_win32_test.cpp ends a render under a request that never returns)";
+#endif
+  test::TempDir dir;
+  dir.write("home/.claude/.credentials.json", R"({"claudeAiOauth":{"accessToken":"tok"}})");
+  dir.write("vexel.toml", "lines = [\"[up](bold) $vexel.usage_limits $vexel.account\"]\n");
+  // A curl that hangs far past its own time limit, saying who it is first.
+  auto curl = dir.write("bin/curl", "#!/bin/sh\necho $$ >> \"$0.pids\"\nexec sleep 8\n");
+  std::filesystem::permissions(curl, std::filesystem::perms::owner_all);
+
+  auto result = test::run_vexel({
+      .args = {"--config", (dir.path() / "vexel.toml").string()},
+      .stdin_text = R"({"transcript_path":)" + test::json_string((dir.path() / "proj/t.jsonl").string()) + "}",
+      .env = {{"CLAUDE_HOME", (dir.path() / "home").string()},
+              {"VEXEL_LOG", "warn"},
+              {"NO_COLOR", "1"},
+              {"PATH", (dir.path() / "bin").string() + ":/usr/bin:/bin"},
+              {"VEXEL_API_BASE_URL", "https://127.0.0.1:9"}},
+  });
+  EXPECT_FALSE(result.killed);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "\x1b[1mup\x1b[0m  \n");
+  // The usage request is killed at its own limit (or, on a slow machine, its
+  // wait ends first); the profile fetch gets what is left, or nothing.
+  EXPECT_NE(result.err.find("vexel.usage_limits: API fetch "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("vexel.account: API fetch timed out after 2s ("), std::string::npos) << result.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "proj/vexel/t-usage-limits-fail"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "proj/vexel/t-account-profile-fail"));
+  auto pids = test::pids_in(dir.path() / "bin/curl.pids");
+  EXPECT_FALSE(pids.empty());
+  for (long pid : pids) EXPECT_TRUE(test::ends(pid)) << pid;
+}
+
+}  // namespace
+}  // namespace vexel

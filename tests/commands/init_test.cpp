@@ -1,0 +1,442 @@
+#include "commands/init.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "commands/presets.hpp"
+#include "commands/settings_file.hpp"
+#include "commands/uninstall.hpp"
+#include "platform/path.hpp"
+#include "platform/windows_command_line.hpp"
+#include "support/os.hpp"
+#include "support/run_vexel.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
+#include "version.hpp"
+
+namespace vexel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_text;
+using test::ScopedEnv;
+using test::TempDir;
+using Lines = std::vector<std::string>;
+
+// `text` with every `from` replaced by `to`.
+std::string replaced(std::string text, std::string_view from, const std::string& to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// A home directory and a working folder made of temporary folders, and a
+// stand-in for the running executable; nothing of the real user is reachable.
+class Init : public ::testing::Test {
+ protected:
+  TempDir home;
+  TempDir elsewhere;  // the executable and the working folder, outside the home directory
+  ScopedEnv claude_home{"CLAUDE_HOME", home.path().string()};
+  ScopedEnv plain_home{"HOME", home.path().string()};
+  ScopedEnv local_app_data{"LOCALAPPDATA", std::nullopt};
+  fs::path executable = elsewhere.write("opt/bin/vexel" + std::string(test::k_executable_suffix), "binary");
+  fs::path work = elsewhere.path() / "work";
+
+  void SetUp() override { fs::create_directories(work); }
+
+  struct Outcome {
+    bool wired;
+    Lines lines;
+  };
+
+  Outcome run(bool force = false, std::string_view preset = k_default_preset) const {
+    Outcome outcome{};
+    outcome.wired =
+        run_init({executable, preset, force, work}, [&](std::string_view line) { outcome.lines.emplace_back(line); });
+    return outcome;
+  }
+
+  Lines uninstall() const {
+    Lines lines;
+    run_uninstall([&](std::string_view line) { lines.emplace_back(line); });
+    return lines;
+  }
+
+  std::string settings() const { return settings_path(home.path()).string(); }
+  std::string config() const { return (home.path() / ".config" / "vexel.toml").string(); }
+
+  // The line of the uninstall report about settings.json (Windows tries two
+  // executable paths before it, POSIX one).
+  std::string uninstall_settings_line() const {
+    Lines lines = uninstall();
+    return lines.at(lines.size() - 2);
+  }
+
+  // `text` with {settings}, {exe}, {config}, {command} (the statusLine command
+  // for the executable) and {command_json} (the same inside a JSON string)
+  // filled in.
+  std::string filled(const std::string& text) const {
+    const std::string command = status_line_command(executable);
+    const std::string command_json = nlohmann::json(command).dump();
+    std::string out = replaced(text, "{settings}", settings());
+    out = replaced(out, "{exe}", executable.string());
+    out = replaced(out, "{config}", config());
+    out = replaced(out, "{command_json}", command_json.substr(1, command_json.size() - 2));
+    return replaced(out, "{command}", command);
+  }
+};
+
+TEST_F(Init, WiresTheStatusLineAndKeepsEveryOtherSetting) {
+  struct Case {
+    std::optional<std::string> before;  // nothing: no settings.json, nor its folder
+    bool force;
+    std::string after;
+    std::string line;
+    bool wired;
+  };
+  const std::string wired_alone =
+      "{\n  \"statusLine\": {\n    \"type\": \"command\",\n    \"command\": \"{command_json}\"\n  }\n}\n";
+  const Case cases[] = {
+      {std::nullopt, false, wired_alone, "Created {settings} with \"statusLine\" running {command}", true},
+      {R"({"model": "opus", "hooks": {}, "env": {"A": "1"}})", false,
+       "{\n  \"model\": \"opus\",\n  \"hooks\": {},\n  \"env\": {\n    \"A\": \"1\"\n  },\n  \"statusLine\": {\n"
+       "    \"type\": \"command\",\n    \"command\": \"{command_json}\"\n  }\n}\n",
+       "Added \"statusLine\" to {settings}, running {command}", true},
+      {"{}", false, wired_alone, "Added \"statusLine\" to {settings}, running {command}", true},
+      // Already wired: the file is not even rewritten.
+      {R"({"a":1,"statusLine":{"type":"command","command":"{command_json}"}})", false,
+       R"({"a":1,"statusLine":{"type":"command","command":"{command_json}"}})",
+       "\"statusLine\" in {settings} already runs this vexel ({exe}) — nothing to change.", true},
+      {R"({"statusLine": {"type": "command", "command": "npx -y ccstatusline"}, "a": 1})", false,
+       R"({"statusLine": {"type": "command", "command": "npx -y ccstatusline"}, "a": 1})",
+       "\"statusLine\" in {settings} runs \"npx -y ccstatusline\" — left as it is; vexel init --force replaces it.",
+       false},
+      {R"({"statusLine": [1, "\u001b[31m"]})", false, R"({"statusLine": [1, "\u001b[31m"]})",
+       "\"statusLine\" in {settings} is [1,\"\\u001b[31m\"] — left as it is; vexel init --force replaces it.", false},
+      // Replaced in its place; Claude Code's own statusLine settings stay.
+      {R"({"a": 1, "statusLine": {"type": "command", "command": "other", "padding": 0}, "b": 2})", true,
+       "{\n  \"a\": 1,\n  \"statusLine\": {\n    \"type\": \"command\",\n    \"command\": \"{command_json}\",\n"
+       "    \"padding\": 0\n  },\n  \"b\": 2\n}\n",
+       "Replaced \"statusLine\" in {settings}, which runs \"other\"; it now runs {command}", true},
+      {R"({"statusLine": "weird"})", true, wired_alone,
+       "Replaced \"statusLine\" in {settings}, which is \"weird\"; it now runs {command}", true},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(home.path() / ".claude");
+    if (c.before) home.write(".claude/settings.json", filled(*c.before));
+    SCOPED_TRACE(c.before.value_or("(no file)"));
+    Outcome outcome = run(c.force);
+    EXPECT_EQ(outcome.wired, c.wired);
+    ASSERT_FALSE(outcome.lines.empty());
+    EXPECT_EQ(outcome.lines[0], filled(c.line));
+    EXPECT_EQ(read_text(settings()), filled(c.after));
+  }
+}
+
+TEST_F(Init, RecognisesItsOwnExecutableThroughALinkOrQuotes) {
+  fs::path link = elsewhere.path() / "bin/vexel";
+  fs::create_directories(link.parent_path());
+  if (!test::make_symlink(executable, link)) GTEST_SKIP() << test::k_no_symlinks;
+  for (std::string command : {link.string(), "'" + executable.string() + "'", "\"" + executable.string() + "\""}) {
+    home.write(".claude/settings.json",
+               R"({"statusLine": {"type": "command", "command": )" + nlohmann::json(command).dump() + "}}");
+    Outcome outcome = run();
+    EXPECT_TRUE(outcome.wired) << command;
+    EXPECT_EQ(outcome.lines[0], filled("\"statusLine\" in {settings} already runs this vexel ({exe}) — nothing to "
+                                       "change."));
+  }
+  // The same name for another file is another program.
+  home.write(".claude/settings.json", R"({"statusLine": {"type": "command", "command": "/usr/bin/vexel"}})");
+  EXPECT_FALSE(run().wired);
+}
+
+// init and uninstall read settings.json by the same rules and say the same
+// when they cannot; the file stays as it was, and the next step still runs.
+TEST_F(Init, SettingsThatCannotBeReadOrParsedAreLeftUntouched) {
+  for (std::string text :
+       {"[1, 2]", "", "{} x", "{\"a\": \"\xff\"}", "\xEF\xBB\xBF{}", R"({"statusLine": {"type": "command"},})"}) {
+    fs::remove(config());
+    auto path = home.write(".claude/settings.json", text);
+    Outcome outcome = run(true);
+    EXPECT_FALSE(outcome.wired);
+    ASSERT_EQ(outcome.lines.size(), 2u);
+    EXPECT_EQ(outcome.lines[0], uninstall_settings_line()) << text;
+    EXPECT_TRUE(outcome.lines[0].starts_with("Could not parse " + settings() + ": ") ||
+                outcome.lines[0].starts_with("Could not read " + settings() + ": "))
+        << outcome.lines[0];
+    EXPECT_EQ(read_text(path), text);
+    EXPECT_EQ(outcome.lines[1], filled("Wrote the everyday preset to {config}"));
+  }
+  fs::remove(settings());
+  fs::create_directories(settings());
+  Outcome outcome = run();
+  EXPECT_EQ(outcome.lines[0].rfind("Could not read " + settings() + ": ", 0), 0u) << outcome.lines[0];
+  EXPECT_EQ(outcome.lines[0], uninstall_settings_line());
+}
+
+TEST_F(Init, UninstallGivesBackTheSettingsAsTheyWere) {
+  for (std::string before : {"{\n  \"model\": \"opus\",\n  \"hooks\": {\n    \"Stop\": []\n  },\n  \"n\": 0.5\n}\n",
+                             "{}\n", "{\"b\":[1,{\"x\":null}],\"a\":\"é\"}"}) {
+    home.write(".claude/settings.json", before);
+    ASSERT_TRUE(run().wired);
+    EXPECT_NE(read_text(settings()).find("statusLine"), std::string::npos);
+    EXPECT_EQ(uninstall_settings_line(), "Removed \"statusLine\" from " + settings());
+    const std::string after = read_text(settings());
+    // Laid out by the shared rules: two spaces, members in their first order.
+    EXPECT_EQ(after, Settings::parse(before).dump(2) + "\n");
+    if (before.ends_with("}\n")) {
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
+TEST_F(Init, ALinkedSettingsFileStaysALink) {
+  auto real = elsewhere.write("dotfiles/settings.json", R"({"a": 2})");
+  fs::create_directories(home.path() / ".claude");
+  if (!test::make_symlink(real, settings())) GTEST_SKIP() << test::k_no_symlinks;
+  EXPECT_TRUE(run().wired);
+  EXPECT_TRUE(fs::is_symlink(settings()));
+  EXPECT_EQ(Settings::parse(read_text(real))["statusLine"]["command"], status_line_command(executable));
+}
+
+TEST_F(Init, WritesAStarterConfigurationOnlyWhereNoneWouldBeFound) {
+  struct Case {
+    std::string name;
+    std::vector<std::pair<fs::path, std::string>> files;  // written below the temporary root they start with
+    std::string line;
+    bool written;
+  };
+  const fs::path h = home.path();
+  const fs::path w = work;
+  const std::string shows = "[vexel]\nlines = [\"$vexel.model\"]\n";
+  const Case cases[] = {
+      {"nothing anywhere", {}, "Wrote the everyday preset to {config}", true},
+      {"a vexel.toml of the user's",
+       {{h / ".config/vexel.toml", "# mine\n"}},
+       "Configuration found at {config} — left as it is.",
+       false},
+      {"starship's own configuration, without a [vexel] table",
+       {{h / ".config/starship.toml", "[character]\nsuccess_symbol = '>'\n"}},
+       "Wrote the everyday preset to {config}",
+       true},
+      {"a [vexel] table in the global starship.toml",
+       {{h / ".config/starship.toml", shows}},
+       "Configuration found at " + (h / ".config" / "starship.toml").string() + " — left as it is.",
+       false},
+      {"a project's vexel.toml",
+       {{w / "vexel.toml", "lines = [\"$vexel.cost\"]\n"}},
+       "Configuration found at " + (w / "vexel.toml").string() + " — left as it is.",
+       false},
+      {"a project's starship.toml without a [vexel] table",
+       {{w.parent_path() / "starship.toml", "[git_branch]\n"}},
+       "Wrote the everyday preset to {config}; in this folder " + (w.parent_path() / "starship.toml").string() +
+           " comes first and shows nothing",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [path, text] : c.files) {
+      home.write(path, text);  // an absolute path is written where it says
+    }
+    Outcome outcome = run();
+    ASSERT_EQ(outcome.lines.size(), 2u);
+    EXPECT_EQ(outcome.lines[1], filled(c.line));
+    EXPECT_EQ(read_text(config()) == find_preset("everyday")->text, c.written);
+    for (const auto& [path, text] : c.files) {
+      EXPECT_EQ(read_text(path), text) << "a file of the user's was changed";
+      fs::remove(path);
+    }
+    fs::remove(config());
+  }
+}
+
+TEST_F(Init, AConfigurationThatDoesNotLoadIsTheUsersToMend) {
+  home.write(".config/vexel.toml", "");
+  const fs::path broken = work / "vexel.toml";
+  home.write(broken, "lines = [\n");
+  Outcome outcome = run();
+  ASSERT_EQ(outcome.lines.size(), 2u);
+  const std::string start = "Configuration found at " + broken.string() + ", which does not load: malformed TOML in ";
+  EXPECT_EQ(outcome.lines[1].rfind(start, 0), 0u) << outcome.lines[1];
+  EXPECT_TRUE(outcome.lines[1].ends_with(" — left as it is.")) << outcome.lines[1];
+  EXPECT_EQ(read_text(config()), "");
+}
+
+TEST_F(Init, ThePresetNamedIsTheOneWritten) {
+  EXPECT_TRUE(run(false, "plain").wired);
+  EXPECT_EQ(read_text(config()), std::string(find_preset("plain")->text));
+}
+
+TEST_F(Init, WithoutHomeDirectoryOnlyTheAbortLineIsPrinted) {
+  ScopedEnv no_claude_home("CLAUDE_HOME", std::nullopt);
+  ScopedEnv empty_home("HOME", "");
+  ScopedEnv no_profile("USERPROFILE", std::nullopt);
+  Outcome outcome = run();
+  EXPECT_FALSE(outcome.wired);
+  EXPECT_EQ(outcome.lines, Lines{"Cannot determine home directory — set CLAUDE_HOME. Aborting init."});
+  EXPECT_TRUE(fs::is_empty(home.path()));
+}
+
+TEST_F(Init, AnUnknownExecutableLeavesTheSettingsAndStillWritesTheConfiguration) {
+  home.write(".claude/settings.json", "{}");
+  Lines lines;
+  bool wired = run_init({tl::unexpected(std::string("No such file or directory (os error 2)")), "minimal", false, work},
+                        [&](std::string_view line) { lines.emplace_back(line); });
+  EXPECT_FALSE(wired);
+  EXPECT_EQ(lines, (Lines{"Could not determine the path of the running executable: No such file or directory (os "
+                          "error 2) — settings.json left as it is.",
+                          filled("Wrote the minimal preset to {config}")}));
+  EXPECT_EQ(read_text(settings()), "{}");
+}
+
+TEST(StatusLineCommand, QuotesOnlyWhatAShellWouldSplitOrExpand) {
+#ifdef _WIN32
+  // Double quotes always: cmd and a POSIX shell both keep a Windows path whole in them.
+  const std::pair<std::string, std::string> cases[] = {
+      {"C:\\Users\\jo\\AppData\\Local\\Programs\\vexel\\vexel.exe",
+       "\"C:\\Users\\jo\\AppData\\Local\\Programs\\vexel\\vexel.exe\""},
+      {"C:\\Users\\Jo Smith & Co\\vexel.exe", "\"C:\\Users\\Jo Smith & Co\\vexel.exe\""},
+  };
+#else
+  const std::pair<std::string, std::string> cases[] = {
+      {"/usr/bin/vexel", "/usr/bin/vexel"},
+      {"/home/jo/.local/bin/vexel-1.8.0_x+y,z:a@b%c=d", "/home/jo/.local/bin/vexel-1.8.0_x+y,z:a@b%c=d"},
+      {"/home/Jo Smith/bin/vexel", "'/home/Jo Smith/bin/vexel'"},
+      {"/opt/it's/vexel", "'/opt/it'\\''s/vexel'"},
+      {"/opt/$HOME/`x`/vexel", "'/opt/$HOME/`x`/vexel'"},
+  };
+#endif
+  for (const auto& [path, command] : cases) EXPECT_EQ(status_line_command(platform::path_from_utf8(path)), command);
+}
+
+// The built binary, run as a user would: in an empty home, then through the
+// command it wrote, as Claude Code runs it.
+class InitProcess : public ::testing::Test {
+ protected:
+  TempDir dir;
+  fs::path home = dir.path() / "home";
+  void SetUp() override { fs::create_directories(home); }
+
+  test::RunResult vexel(std::vector<std::string> args, fs::path program = {}) const {
+    return test::run_vexel(
+        {.args = std::move(args), .program = std::move(program), .env = {{"HOME", home.string()}}, .cwd = home});
+  }
+
+  std::string status_line_command_written() const {
+    auto settings = Settings::parse(read_text(home / ".claude/settings.json"));
+    return settings["statusLine"]["command"].get<std::string>();
+  }
+
+  // Runs `command` through the shell with the example session, its folders moved into `home`.
+  // On Windows, where the command is the program's path in double quotes and
+  // any arguments after it, that program runs with them: which shell Claude
+  // Code uses there is beyond these tests.
+  test::RunResult run_through_shell(const std::string& command) const {
+    auto session = nlohmann::json::parse(read_text(fs::path(VEXEL_SOURCE_DIR) / "examples/session.json"));
+    session["cwd"] = home.string();
+    session["workspace"]["current_dir"] = home.string();
+    session["workspace"]["project_dir"] = home.string();
+#ifdef _WIN32
+    EXPECT_EQ(command.front(), '"') << command;
+    std::size_t close = command.find('"', 1);
+    return test::run_vexel({.args = platform::split_windows_command_line("vexel" + command.substr(close + 1)),
+                            .program = platform::path_from_utf8(command.substr(1, close - 1)),
+                            .stdin_text = session.dump(),
+                            .env = {{
+                              "HOME",
+                              home.string()
+                            }},
+                            .cwd = home});
+#else
+    return test::run_vexel({.args = {"-c", command},
+                            .program = "/bin/sh",
+                            .stdin_text = session.dump(),
+                            .env = {{"HOME", home.string()}},
+                            .cwd = home});
+#endif
+  }
+};
+
+TEST_F(InitProcess, AnEmptyHomeIsWiredAndTheStatusLineRenders) {
+  const std::string binary = fs::canonical(VEXEL_BINARY).string();
+  const std::string command = status_line_command(fs::canonical(VEXEL_BINARY));
+  const std::string settings = (home / ".claude/settings.json").string();
+  const std::string config = (home / ".config" / "vexel.toml").string();
+
+  test::RunResult result = vexel({"init"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "Created " + settings + " with \"statusLine\" running " + command +
+                            "\nWrote the everyday preset to " + config + "\n");
+  EXPECT_EQ(status_line_command_written(), command);
+
+  test::RunResult line = run_through_shell(status_line_command_written());
+  EXPECT_EQ(line.status, 0);
+  EXPECT_EQ(line.err, "");
+  EXPECT_EQ(
+      line.out,
+      "\x1b[1;34mSonnet\x1b[0m \x1b[2m|\x1b[0m \x1b[32m$1.28\x1b[0m \x1b[2m|\x1b[0m \x1b[36m████░░░░░░ 42%\x1b[0m\n"
+      "\x1b[2m12m34s\x1b[0m \x1b[2m·\x1b[0m \x1b[2m42%(84k/200k)\x1b[0m \x1b[2m·\x1b[0m \x1b[33mhigh\x1b[0m\n");
+
+  // Run again: nothing changes, and it says so.
+  result = vexel({"init", "--preset", "full"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "\"statusLine\" in " + settings + " already runs this vexel (" + binary +
+                            ") — nothing to change.\nConfiguration found at " + config + " — left as it is.\n");
+  EXPECT_EQ(read_text(config), std::string(find_preset("everyday")->text));
+
+  result = vexel({"uninstall"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_text(settings), "{}\n");
+}
+
+TEST_F(InitProcess, AnotherStatusLineIsReplacedOnlyWithForce) {
+  const std::string settings = (home / ".claude/settings.json").string();
+  const std::string other = R"({"statusLine": {"type": "command", "command": "other-tool"}})";
+  dir.write(settings, other);
+
+  test::RunResult result = vexel({"init"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+            "\"statusLine\" in " + settings + " runs \"other-tool\" — left as it is; vexel init --force replaces it.");
+  EXPECT_EQ(read_text(settings), other);
+
+  result = vexel({"init", "--force"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(status_line_command_written(), status_line_command(fs::canonical(VEXEL_BINARY)));
+}
+
+// A program file whose path holds a blank and a quote still runs through the
+// command written for it.
+TEST_F(InitProcess, ACommandThatNeedsQuotingRunsThroughTheShell) {
+  const fs::path copy = dir.path() / "Jo's tools" / ("vexel" + std::string(test::k_executable_suffix));
+  fs::create_directories(copy.parent_path());
+  fs::copy_file(VEXEL_BINARY, copy);
+  fs::permissions(copy, fs::perms::owner_all);
+
+  test::RunResult result = vexel({"init"}, copy);
+  EXPECT_EQ(result.status, 0) << result.out;
+  const std::string command = status_line_command_written();
+  EXPECT_EQ(command, status_line_command(copy));
+  EXPECT_NE(command, copy.string()) << "quoted";
+
+  test::RunResult version = run_through_shell(command + " --version");
+  EXPECT_EQ(version.out, "vexel " + std::string(k_version) + "\n");
+  EXPECT_TRUE(run_through_shell(command).out.starts_with("\x1b[1;34mSonnet"));
+}
+
+// Started through a link (as from ~/.local/bin), the program file it points to is wired.
+TEST_F(InitProcess, ALinkWiresTheFileItPointsTo) {
+  const fs::path link = dir.path() / "bin/vexel";
+  fs::create_directories(link.parent_path());
+  if (!test::make_symlink(VEXEL_BINARY, link)) GTEST_SKIP() << test::k_no_symlinks;
+  EXPECT_EQ(vexel({"init"}, link).status, 0);
+  EXPECT_EQ(status_line_command_written(), status_line_command(fs::canonical(VEXEL_BINARY)));
+}
+
+}  // namespace
+}  // namespace vexel
