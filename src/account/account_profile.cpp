@@ -69,7 +69,7 @@ std::optional<AccountProfile> fetch_profile_with_timeout(std::string token) {
 }
 
 std::optional<AccountProfile> fetch_profile_with_timeout(std::string token, NetworkBudget& budget) {
-  return fetch_with_deadline<AccountProfile>(
+  return fetch_within_budget<AccountProfile>(
       "vexel.account", "vexel::modules", [token = std::move(token)] { return fetch_profile(token); }, budget);
 }
 
