@@ -3,6 +3,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -170,15 +171,6 @@ Field<Record> field(std::string_view key, std::optional<Value> Record::*member, 
   return f;
 }
 
-Error read(const toml::node& node, std::string_view path, std::optional<SubfieldConfig>& out) {
-  auto* table = node.as_table();
-  if (table == nullptr) return type_error(node, path, "a table");
-  SubfieldConfig record;
-  if (Error e = convert(*table, path, subfield_fields(), record)) return e;
-  out = std::move(record);
-  return {};
-}
-
 template <class Record>
 Error convert(const toml::table& table, std::string_view path, const std::vector<Field<Record>>& fields, Record& out) {
   for (const auto& [name, node] : table) {
@@ -205,6 +197,10 @@ Error read_record(const toml::node& node, std::string_view path, std::optional<R
   return {};
 }
 
+Error read(const toml::node& node, std::string_view path, std::optional<SubfieldConfig>& out) {
+  return read_record(node, path, out, subfield_fields());
+}
+
 // A module's table, read by the fields that `Fields()` lists.
 template <auto Fields, class Record, class Nested>
 Field<Record> record_field(std::string_view key, std::optional<Nested> Record::*member) {
@@ -216,175 +212,154 @@ Field<Record> record_field(std::string_view key, std::optional<Nested> Record::*
           &list_keys_of<Nested, Fields>};
 }
 
+// --- Shared keys ------------------------------------------------------------
+//
+// Each shared key record lists its keys once, here; a record built on it
+// names the list among its own keys, where those keys stand in its order.
+
+template <class Keys, class Value>
+struct SharedKey {
+  std::string_view key;
+  std::optional<Value> Keys::*member;
+};
+
+constexpr SharedKey k_style{"style", &StyleKey::style};
+constexpr SharedKey k_symbol{"symbol", &SymbolKey::symbol};
+constexpr SharedKey k_disabled{"disabled", &DisabledKey::disabled};
+constexpr SharedKey k_label{"label", &LabelKey::label};
+constexpr SharedKey k_format{"format", &FormatKey::format};
+constexpr std::tuple k_thresholds{SharedKey{"warn_threshold", &ThresholdKeys::warn_threshold},
+                                  SharedKey{"warn_style", &ThresholdKeys::warn_style},
+                                  SharedKey{"critical_threshold", &ThresholdKeys::critical_threshold},
+                                  SharedKey{"critical_style", &ThresholdKeys::critical_style}};
+
+template <class Record>
+void append(std::vector<Field<Record>>& fields, Field<Record> own) {
+  fields.push_back(std::move(own));
+}
+
+// A shared key, filled in `Record`, which is built on the key's record.
+template <class Record, class Keys, class Value>
+void append(std::vector<Field<Record>>& fields, const SharedKey<Keys, Value>& shared) {
+  std::optional<Value> Record::*member = shared.member;
+  fields.push_back(field(shared.key, member));
+}
+
+template <class Record, class... Keys>
+void append(std::vector<Field<Record>>& fields, const std::tuple<Keys...>& keys) {
+  std::apply([&](const auto&... key) { (append(fields, key), ...); }, keys);
+}
+
+// A record's keys in the order given: shared key records and its own fields.
+template <class Record, class... Parts>
+std::vector<Field<Record>> fields_of(Parts... parts) {
+  std::vector<Field<Record>> fields;
+  (append(fields, std::move(parts)), ...);
+  return fields;
+}
+
+// --- Module records -------------------------------------------------------------
+
 const std::vector<Field<SubfieldConfig>>& subfield_fields() {
   using R = SubfieldConfig;
-  static const std::vector<Field<R>> fields{field("style", &R::style),
-                                            field("symbol", &R::symbol),
-                                            field("disabled", &R::disabled),
-                                            field("warn_threshold", &R::warn_threshold),
-                                            field("warn_style", &R::warn_style),
-                                            field("critical_threshold", &R::critical_threshold),
-                                            field("critical_style", &R::critical_style),
-                                            field("format", &R::format),
-                                            field("invert_threshold", &R::invert_threshold)};
+  static const auto fields = fields_of<R>(k_style, k_symbol, k_disabled, k_thresholds, k_format,
+                                          field("invert_threshold", &R::invert_threshold));
   return fields;
 }
 
 const std::vector<Field<ModelConfig>>& model_fields() {
   using R = ModelConfig;
-  static const std::vector<Field<R>> fields{field("style", &R::style),
-                                            field("symbol", &R::symbol),
-                                            field("disabled", &R::disabled),
-                                            field("label", &R::label),
-                                            field("format", &R::format),
-                                            field("haiku_style", &R::haiku_style),
-                                            field("sonnet_style", &R::sonnet_style),
-                                            field("opus_style", &R::opus_style)};
+  static const auto fields = fields_of<R>(k_style, k_symbol, k_disabled, field("label", &R::label), k_format,
+                                          field("haiku_style", &R::haiku_style),
+                                          field("sonnet_style", &R::sonnet_style), field("opus_style", &R::opus_style));
   return fields;
 }
 
 const std::vector<Field<EffortConfig>>& effort_fields() {
   using R = EffortConfig;
-  static const std::vector<Field<R>> fields{field("style", &R::style),
-                                            field("symbol", &R::symbol),
-                                            field("disabled", &R::disabled),
-                                            field("label", &R::label),
-                                            field("format", &R::format),
-                                            field("low_style", &R::low_style),
-                                            field("medium_style", &R::medium_style),
-                                            field("high_style", &R::high_style),
-                                            field("xhigh_style", &R::xhigh_style),
-                                            field("max_style", &R::max_style)};
+  static const auto fields =
+      fields_of<R>(k_style, k_symbol, k_disabled, k_label, k_format, field("low_style", &R::low_style),
+                   field("medium_style", &R::medium_style), field("high_style", &R::high_style),
+                   field("xhigh_style", &R::xhigh_style), field("max_style", &R::max_style));
   return fields;
 }
 
 const std::vector<Field<VimConfig>>& vim_fields() {
   using R = VimConfig;
-  static const std::vector<Field<R>> fields{field("style", &R::style),
-                                            field("symbol", &R::symbol),
-                                            field("disabled", &R::disabled),
-                                            field("label", &R::label),
-                                            field("normal_style", &R::normal_style),
-                                            field("insert_style", &R::insert_style),
-                                            field("format", &R::format)};
+  static const auto fields =
+      fields_of<R>(k_style, k_symbol, k_disabled, k_label, field("normal_style", &R::normal_style),
+                   field("insert_style", &R::insert_style), k_format);
   return fields;
 }
 
 const std::vector<Field<TextModuleConfig>>& text_module_fields() {
-  using R = TextModuleConfig;
-  static const std::vector<Field<R>> fields{field("style", &R::style), field("symbol", &R::symbol),
-                                            field("disabled", &R::disabled), field("label", &R::label),
-                                            field("format", &R::format)};
+  static const auto fields = fields_of<TextModuleConfig>(k_style, k_symbol, k_disabled, k_label, k_format);
   return fields;
 }
 
 const std::vector<Field<CostConfig>>& cost_fields() {
   using R = CostConfig;
-  static const std::vector<Field<R>> fields{
-      field("style", &R::style),
-      field("symbol", &R::symbol),
-      field("disabled", &R::disabled),
-      field("label", &R::label),
-      field("warn_threshold", &R::warn_threshold),
-      field("warn_style", &R::warn_style),
-      field("critical_threshold", &R::critical_threshold),
-      field("critical_style", &R::critical_style),
-      field("format", &R::format),
-      field("currency_symbol", &R::currency_symbol),
-      field("conversion_rate", &R::conversion_rate),
-      field("total_cost_usd", &R::total_cost_usd),
+  static const auto fields = fields_of<R>(
+      k_style, k_symbol, k_disabled, k_label, k_thresholds, k_format, field("currency_symbol", &R::currency_symbol),
+      field("conversion_rate", &R::conversion_rate), field("total_cost_usd", &R::total_cost_usd),
       field("total_duration_ms", &R::total_duration_ms),
       field("total_duration", &R::total_duration_ms, "total_duration_ms"),
       field("total_api_duration_ms", &R::total_api_duration_ms),
       field("total_api_duration", &R::total_api_duration_ms, "total_api_duration_ms"),
-      field("total_lines_added", &R::total_lines_added),
-      field("total_lines_removed", &R::total_lines_removed)};
+      field("total_lines_added", &R::total_lines_added), field("total_lines_removed", &R::total_lines_removed));
   return fields;
 }
 
 const std::vector<Field<ContextBarConfig>>& context_bar_fields() {
   using R = ContextBarConfig;
-  static const std::vector<Field<R>> fields{field("style", &R::style),
-                                            field("symbol", &R::symbol),
-                                            field("disabled", &R::disabled),
-                                            field("label", &R::label),
-                                            field("warn_threshold", &R::warn_threshold),
-                                            field("warn_style", &R::warn_style),
-                                            field("critical_threshold", &R::critical_threshold),
-                                            field("critical_style", &R::critical_style),
-                                            field("width", &R::width),
-                                            field("format", &R::format),
-                                            field("empty_style", &R::empty_style),
-                                            field("filled_char", &R::filled_char),
-                                            field("empty_char", &R::empty_char)};
+  static const auto fields = fields_of<R>(k_style, k_symbol, k_disabled, k_label, k_thresholds,
+                                          field("width", &R::width), k_format, field("empty_style", &R::empty_style),
+                                          field("filled_char", &R::filled_char), field("empty_char", &R::empty_char));
   return fields;
 }
 
 const std::vector<Field<ContextWindowConfig>>& context_window_fields() {
   using R = ContextWindowConfig;
-  static const std::vector<Field<R>> fields{
-      field("style", &R::style),
-      field("symbol", &R::symbol),
-      field("disabled", &R::disabled),
-      field("label", &R::label),
-      field("warn_threshold", &R::warn_threshold),
-      field("warn_style", &R::warn_style),
-      field("critical_threshold", &R::critical_threshold),
-      field("critical_style", &R::critical_style),
-      field("format", &R::format),
-      field("used_percentage", &R::used_percentage),
-      field("remaining_percentage", &R::remaining_percentage),
-      field("size", &R::size),
-      field("total_input_tokens", &R::total_input_tokens),
-      field("total_output_tokens", &R::total_output_tokens),
+  static const auto fields = fields_of<R>(
+      k_style, k_symbol, k_disabled, k_label, k_thresholds, k_format, field("used_percentage", &R::used_percentage),
+      field("remaining_percentage", &R::remaining_percentage), field("size", &R::size),
+      field("total_input_tokens", &R::total_input_tokens), field("total_output_tokens", &R::total_output_tokens),
       field("current_usage_input_tokens", &R::current_usage_input_tokens),
       field("current_usage_output_tokens", &R::current_usage_output_tokens),
       field("current_usage_cache_creation_input_tokens", &R::current_usage_cache_creation_input_tokens),
       field("current_usage_cache_read_input_tokens", &R::current_usage_cache_read_input_tokens),
-      field("used_tokens", &R::used_tokens)};
+      field("used_tokens", &R::used_tokens));
   return fields;
 }
 
 const std::vector<Field<UsageLimitsConfig>>& usage_limits_fields() {
   using R = UsageLimitsConfig;
-  static const std::vector<Field<R>> fields{field("disabled", &R::disabled),
-                                            field("style", &R::style),
-                                            field("warn_threshold", &R::warn_threshold),
-                                            field("warn_style", &R::warn_style),
-                                            field("critical_threshold", &R::critical_threshold),
-                                            field("critical_style", &R::critical_style),
-                                            field("ttl", &R::ttl),
-                                            field("format", &R::format),
-                                            field("five_hour_format", &R::five_hour_format),
-                                            field("seven_day_format", &R::seven_day_format),
-                                            field("separator", &R::separator),
-                                            field("show_per_model", &R::show_per_model),
-                                            field("extra_usage_format", &R::extra_usage_format),
-                                            field("opus_format", &R::opus_format),
-                                            field("sonnet_format", &R::sonnet_format),
-                                            field("cowork_format", &R::cowork_format),
-                                            field("oauth_apps_format", &R::oauth_apps_format)};
+  static const auto fields =
+      fields_of<R>(k_disabled, k_style, k_thresholds, field("ttl", &R::ttl), k_format,
+                   field("five_hour_format", &R::five_hour_format), field("seven_day_format", &R::seven_day_format),
+                   field("separator", &R::separator), field("show_per_model", &R::show_per_model),
+                   field("extra_usage_format", &R::extra_usage_format), field("opus_format", &R::opus_format),
+                   field("sonnet_format", &R::sonnet_format), field("cowork_format", &R::cowork_format),
+                   field("oauth_apps_format", &R::oauth_apps_format));
   return fields;
 }
 
 const std::vector<Field<PeakUsageConfig>>& peak_usage_fields() {
   using R = PeakUsageConfig;
-  static const std::vector<Field<R>> fields{field("disabled", &R::disabled),     field("symbol", &R::symbol),
-                                            field("style", &R::style),           field("format", &R::format),
-                                            field("start_hour", &R::start_hour), field("end_hour", &R::end_hour)};
+  static const auto fields = fields_of<R>(k_disabled, k_symbol, k_style, k_format, field("start_hour", &R::start_hour),
+                                          field("end_hour", &R::end_hour));
   return fields;
 }
 
 const std::vector<Field<StarshipPromptConfig>>& starship_prompt_fields() {
-  static const std::vector<Field<StarshipPromptConfig>> fields{field("disabled", &StarshipPromptConfig::disabled)};
+  static const auto fields = fields_of<StarshipPromptConfig>(k_disabled);
   return fields;
 }
 
 const std::vector<Field<AccountConfig>>& account_fields() {
   using R = AccountConfig;
-  static const std::vector<Field<R>> fields{field("style", &R::style),       field("symbol", &R::symbol),
-                                            field("disabled", &R::disabled), field("format", &R::format),
-                                            field("ttl", &R::ttl),           field("labels", &R::labels)};
+  static const auto fields =
+      fields_of<R>(k_style, k_symbol, k_disabled, k_format, field("ttl", &R::ttl), field("labels", &R::labels));
   return fields;
 }
 
