@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
 #include "log.hpp"
 #include "support/fixtures.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vexel {
 namespace {
@@ -11,55 +15,39 @@ namespace {
 using test::config;
 using test::session;
 
-TEST(NativeModuleRegistry, ListsTheNamesInOrder) {
-  const std::array<std::string_view, 45> expected{
-      "vexel.model",
-      "vexel.model.display_name",
-      "vexel.model.id",
-      "vexel.cost",
-      "vexel.cost.total_cost_usd",
-      "vexel.cost.total_duration_ms",
-      "vexel.cost.total_duration",
-      "vexel.cost.total_api_duration_ms",
-      "vexel.cost.total_api_duration",
-      "vexel.cost.total_lines_added",
-      "vexel.cost.total_lines_removed",
-      "vexel.context_bar",
-      "vexel.context_window.used_percentage",
-      "vexel.context_window.remaining_percentage",
-      "vexel.context_window.size",
-      "vexel.context_window.total_input_tokens",
-      "vexel.context_window.total_output_tokens",
-      "vexel.context_window.exceeds_200k",
-      "vexel.context_window.current_usage.input_tokens",
-      "vexel.context_window.current_usage.output_tokens",
-      "vexel.context_window.current_usage.cache_creation_input_tokens",
-      "vexel.context_window.current_usage.cache_read_input_tokens",
-      "vexel.context_window.used_tokens",
-      "vexel.vim",
-      "vexel.vim.mode",
-      "vexel.agent",
-      "vexel.agent.name",
-      "vexel.effort",
-      "vexel.effort.level",
-      "vexel.cwd",
-      "vexel.session_id",
-      "vexel.transcript_path",
-      "vexel.version",
-      "vexel.output_style",
-      "vexel.workspace.current_dir",
-      "vexel.workspace.project_dir",
-      "vexel.usage_limits",
-      "vexel.usage_limits.per_model",
-      "vexel.usage_limits.opus",
-      "vexel.usage_limits.sonnet",
-      "vexel.usage_limits.cowork",
-      "vexel.usage_limits.oauth_apps",
-      "vexel.usage_limits.extra_usage",
-      "vexel.peak_usage",
-      "vexel.account",
-  };
-  EXPECT_EQ(NATIVE_MODULE_NAMES, expected);
+// The names editors are told of (the schema's list) are the names the registry answers, in order.
+TEST(NativeModuleRegistry, ListsTheNamesTheSchemaDocumentsInOrder) {
+  auto schema =
+      nlohmann::json::parse(test::read_text(std::filesystem::path(VEXEL_SOURCE_DIR) / "docs/vexel.schema.json"));
+  std::vector<std::string> documented = schema["definitions"]["native_module"]["enum"];
+  EXPECT_EQ(std::vector<std::string>(NATIVE_MODULE_NAMES.begin(), NATIVE_MODULE_NAMES.end()), documented);
+
+  std::size_t tokens = 0;
+  for (const NativeModule& module : native_modules()) {
+    EXPECT_FALSE(module.tokens.empty()) << module.table;
+    EXPECT_TRUE(schema["definitions"]["vexel"]["properties"].contains(module.table)) << module.table;
+    for (const NativeToken& token : module.tokens) EXPECT_EQ(native_module_of(token.name), &module) << token.name;
+    tokens += module.tokens.size();
+  }
+  EXPECT_EQ(tokens, NATIVE_MODULE_NAMES.size());
+  EXPECT_EQ(native_module_of("vexel.context_window"), nullptr);
+}
+
+// A descriptor's table name and the record it reads are the same table.
+TEST(NativeModuleRegistry, EachModuleReadsTheTableItNames) {
+  for (const NativeModule& module : native_modules()) {
+    SCOPED_TRACE(module.table);
+    std::string header = "[vexel." + std::string(module.table) + "]\n";
+    EXPECT_EQ(module.table_in({}), nullptr);
+    VexelConfig present = config(header);
+    const DisabledKey* table = module.table_in(present);
+    ASSERT_NE(table, nullptr);
+    EXPECT_FALSE(table->is_disabled());
+    VexelConfig disabled = config(header + "disabled = true\n");
+    table = module.table_in(disabled);
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->is_disabled());
+  }
 }
 
 TEST(NativeModuleRegistry, AliasesRenderAlike) {
@@ -109,31 +97,14 @@ TEST(NativeModuleRegistry, UnknownNamesWarnAndRenderNothing) {
 }
 
 TEST(NativeModuleRegistry, DisabledModulesAreSilentEvenWithoutValues) {
-  VexelConfig disabled = config(R"(
-[vexel.model]
-disabled = true
-[vexel.cost]
-disabled = true
-[vexel.context_bar]
-disabled = true
-[vexel.context_window]
-disabled = true
-[vexel.vim]
-disabled = true
-[vexel.agent]
-disabled = true
-[vexel.effort]
-disabled = true
-[vexel.session]
-disabled = true
-[vexel.workspace]
-disabled = true
-[vexel.peak_usage]
-disabled = true
-)");
+  std::string tables;
+  for (const NativeModule& module : native_modules())
+    tables += "[vexel." + std::string(module.table) + "]\ndisabled = true\n";
+  VexelConfig disabled = config(tables);
   log::Capture capture;
   for (std::string_view name : NATIVE_MODULE_NAMES) {
-    if (name.starts_with("vexel.usage_limits") || name == "vexel.account") continue;
+    // Usage data is computed once per process, whatever the configuration: its own tests disable it.
+    if (name.starts_with("vexel.usage_limits")) continue;
     EXPECT_EQ(render_native_module(name, {}, disabled), std::nullopt) << name;
   }
   EXPECT_TRUE(capture.events().empty());
