@@ -15,6 +15,8 @@ namespace {
 using test::config;
 using test::session;
 
+const VexelConfig k_no_tables;
+
 // The names editors are told of (the schema's list) are the names the registry answers, in order.
 TEST(NativeModuleRegistry, ListsTheNamesTheSchemaDocumentsInOrder) {
   auto schema =
@@ -108,6 +110,117 @@ TEST(NativeModuleRegistry, DisabledModulesAreSilentEvenWithoutValues) {
     EXPECT_EQ(render_native_module(name, {}, disabled), std::nullopt) << name;
   }
   EXPECT_TRUE(capture.events().empty());
+}
+
+// A module whose value is missing from the session shows nothing and says so
+// once, with no table or with one whose format does not even use the value.
+TEST(NativeModuleRegistry, AnAbsentValueGivesNothingAndItsOneDiagnostic) {
+  constexpr auto warn = log::Level::warn;
+  struct Case {
+    std::string_view name;
+    std::string_view session;
+    log::Level level;
+    std::string_view module;  // the module's file: its diagnostics' target
+    std::string_view message;
+  };
+  const char* const no_usage = R"({"context_window": {"context_window_size": 1000}})";
+  const Case cases[] = {
+      {"vexel.model", R"({"model": {"id": "claude-sonnet-4-6"}})", warn, "model",
+       "vexel.model: model.display_name is absent — skipping"},
+      {"vexel.model.display_name", R"({"model": {}})", warn, "model",
+       "vexel.model: model.display_name is absent — skipping"},
+      {"vexel.model.id", "{}", warn, "model", "vexel.model: model.id is absent — skipping"},
+      {"vexel.vim", R"({"vim": {}})", warn, "vim", "vexel.vim: mode absent from context"},
+      {"vexel.vim.mode", "{}", warn, "vim", "vexel.vim: mode absent from context"},
+      {"vexel.agent", "{}", warn, "agent", "vexel.agent: name absent from context"},
+      {"vexel.agent.name", R"({"agent": {}})", warn, "agent", "vexel.agent: name absent from context"},
+      {"vexel.effort", R"({"effort": {}})", log::Level::debug, "effort",
+       "vexel.effort: effort.level absent from context"},
+      {"vexel.effort.level", "{}", log::Level::debug, "effort", "vexel.effort: effort.level absent from context"},
+      {"vexel.cwd", "{}", warn, "session", "vexel.cwd: field absent from context"},
+      {"vexel.session_id", "{}", warn, "session", "vexel.session_id: field absent from context"},
+      {"vexel.transcript_path", "{}", warn, "session", "vexel.transcript_path: field absent from context"},
+      {"vexel.output_style", R"({"output_style": {}})", warn, "session",
+       "vexel.output_style: field absent from context"},
+      {"vexel.workspace.current_dir", R"({"workspace": {"project_dir": "/p"}})", warn, "workspace",
+       "vexel.workspace.current_dir: field absent from context"},
+      {"vexel.workspace.current_dir", "{}", warn, "workspace",
+       "vexel.workspace.current_dir: field absent from context"},
+      {"vexel.workspace.project_dir", R"({"workspace": {"current_dir": "/w"}})", warn, "workspace",
+       "vexel.workspace.project_dir: field absent from context"},
+      {"vexel.cost", "{}", warn, "cost", "vexel.cost: total_cost_usd absent from context"},
+      {"vexel.cost", R"({"cost": {"total_duration_ms": 1}})", warn, "cost",
+       "vexel.cost: total_cost_usd absent from context"},
+      {"vexel.cost.total_cost_usd", "{}", warn, "cost", "vexel.cost.total_cost_usd: value absent from context"},
+      // Both names of a duration give the diagnostic of its first name.
+      {"vexel.cost.total_duration_ms", "{}", warn, "cost", "vexel.cost.total_duration_ms: value absent from context"},
+      {"vexel.cost.total_duration", R"({"cost": {}})", warn, "cost",
+       "vexel.cost.total_duration_ms: value absent from context"},
+      {"vexel.cost.total_api_duration_ms", "{}", warn, "cost",
+       "vexel.cost.total_api_duration_ms: value absent from context"},
+      {"vexel.cost.total_api_duration", "{}", warn, "cost",
+       "vexel.cost.total_api_duration_ms: value absent from context"},
+      {"vexel.cost.total_lines_added", "{}", warn, "cost", "vexel.cost.total_lines_added: value absent from context"},
+      {"vexel.cost.total_lines_removed", "{}", warn, "cost",
+       "vexel.cost.total_lines_removed: value absent from context"},
+      {"vexel.context_window.used_percentage", no_usage, warn, "context_window",
+       "vexel.context_window.used_percentage: value absent from context"},
+      {"vexel.context_window.remaining_percentage", "{}", warn, "context_window",
+       "vexel.context_window.remaining_percentage: value absent from context"},
+      {"vexel.context_window.size", "{}", warn, "context_window",
+       "vexel.context_window.size: context_window_size absent from context"},
+      {"vexel.context_window.total_input_tokens", no_usage, warn, "context_window",
+       "vexel.context_window.total_input_tokens: value absent from context"},
+      {"vexel.context_window.total_output_tokens", no_usage, warn, "context_window",
+       "vexel.context_window.total_output_tokens: value absent from context"},
+      {"vexel.context_window.current_usage.input_tokens", no_usage, warn, "context_window",
+       "vexel.context_window.current_usage.input_tokens: value absent from context"},
+      {"vexel.context_window.current_usage.output_tokens", R"({"context_window": {"current_usage": {}}})", warn,
+       "context_window", "vexel.context_window.current_usage.output_tokens: value absent from context"},
+      {"vexel.context_window.current_usage.cache_creation_input_tokens", "{}", warn, "context_window",
+       "vexel.context_window.current_usage.cache_creation_input_tokens: value absent from context"},
+      {"vexel.context_window.current_usage.cache_read_input_tokens", no_usage, warn, "context_window",
+       "vexel.context_window.current_usage.cache_read_input_tokens: value absent from context"},
+      // Used tokens name the first of the three values they need that is missing.
+      {"vexel.context_window.used_tokens", "{}", warn, "context_window",
+       "vexel.context_window.used_tokens: context_window absent from context"},
+      {"vexel.context_window.used_tokens", no_usage, warn, "context_window",
+       "vexel.context_window.used_tokens: current_usage absent from context_window"},
+      {"vexel.context_window.used_tokens", R"({"context_window": {"current_usage": {}}})", warn, "context_window",
+       "vexel.context_window.used_tokens: context_window_size absent from context"},
+  };
+  const VexelConfig formatted = config(R"toml(
+[vexel.model]
+format = "model: ($value)"
+[vexel.vim]
+format = "vim"
+[vexel.agent]
+format = "agent: ($value)"
+[vexel.effort]
+format = "$symbol"
+symbol = "E"
+[vexel.session]
+format = "session"
+[vexel.workspace]
+format = "in ($value)"
+[vexel.cost]
+format = "cost"
+[vexel.cost.total_duration_ms]
+format = "took"
+[vexel.context_window]
+format = "window"
+)toml");
+  for (const auto& c : cases) {
+    for (const VexelConfig* table : {&k_no_tables, &formatted}) {
+      SCOPED_TRACE(std::string(c.name) + " in " + std::string(c.session) + (table == &formatted ? ", formatted" : ""));
+      log::Capture capture;
+      EXPECT_EQ(render_native_module(c.name, session(c.session), *table), std::nullopt);
+      ASSERT_EQ(capture.events().size(), 1u);
+      EXPECT_EQ(capture.events()[0].level, c.level);
+      EXPECT_EQ(capture.events()[0].target, "vexel::modules::" + std::string(c.module));
+      EXPECT_EQ(capture.events()[0].message, c.message);
+    }
+  }
 }
 
 }  // namespace
