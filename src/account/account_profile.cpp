@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::string_view k_cache_suffix = "-account-profile";
 constexpr std::string_view k_marker_suffix = "-account-profile-fail";
-constexpr std::uint64_t k_default_ttl = 86400;
 
 using nlohmann::json;
 using nlohmann::ordered_json;
@@ -127,7 +126,7 @@ void write_profile_cache(const std::string& transcript_path, const AccountProfil
 std::optional<AccountProfile> compute_account_profile(const Context& context, const VexelConfig& config,
                                                       const ProfileSources& sources) {
   const auto& table = config.account;
-  if ((table && table->disabled.value_or(false)) || !context.transcript_path) return std::nullopt;
+  if ((table && table->is_disabled()) || !context.transcript_path) return std::nullopt;
   const std::string& transcript_path = *context.transcript_path;
 
   auto token = read_access_token();
@@ -144,7 +143,7 @@ std::optional<AccountProfile> compute_account_profile(const Context& context, co
     log::debug("vexel::modules::account", "vexel.account: skipping OAuth (recent failure cooldown)");
     return read_profile_cache(transcript_path, true, fingerprint, sources.now());
   }
-  std::uint64_t ttl = table && table->ttl ? *table->ttl : k_default_ttl;
+  std::uint64_t ttl = table && table->ttl ? *table->ttl : AccountConfig::k_default_ttl;
   if (auto fetched = sources.fetch(*token)) {
     write_profile_cache(transcript_path, *fetched, ttl, fingerprint, sources.now());
     return fetched;

@@ -13,8 +13,8 @@
 
 /// The configuration records and their TOML keys. No key is filled with a
 /// default: an absent key or table stays absent. What absence means is said
-/// beside the record where it holds for every reader (`is_disabled`), else by
-/// the module that reads the key.
+/// beside the record where it holds for every reader (`is_disabled`, the TTLs),
+/// else by the module that reads the key.
 namespace vexel {
 
 // --- Shared keys -------------------------------------------------------------
@@ -123,6 +123,9 @@ struct ContextWindowConfig : StyleKey, SymbolKey, DisabledKey, LabelKey, Thresho
 };
 
 struct UsageLimitsConfig : DisabledKey, StyleKey, ThresholdKeys, FormatKey {
+  /// How long fetched usage counts as fresh, in seconds, when `ttl` is unset.
+  static constexpr std::uint64_t k_default_ttl = 60;
+
   std::optional<std::uint64_t> ttl;
   std::optional<std::string> five_hour_format;
   std::optional<std::string> seven_day_format;
@@ -143,6 +146,9 @@ struct PeakUsageConfig : DisabledKey, SymbolKey, StyleKey, FormatKey {
 struct StarshipPromptConfig : DisabledKey {};
 
 struct AccountConfig : StyleKey, SymbolKey, DisabledKey, FormatKey {
+  /// How long a fetched profile counts as fresh, in seconds, when `ttl` is unset.
+  static constexpr std::uint64_t k_default_ttl = 86400;
+
   std::optional<std::uint64_t> ttl;
   std::optional<std::map<std::string, std::string>> labels;
 };
