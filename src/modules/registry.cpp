@@ -1,6 +1,5 @@
 #include "modules/registry.hpp"
 
-#include <algorithm>
 #include <array>
 
 #include "log.hpp"
@@ -195,30 +194,25 @@ constexpr std::size_t k_token_count = [] {
   return count;
 }();
 
-// Every token beside its module, for lookups by name.
-struct IndexedToken {
-  NativeToken token;
-  const NativeModule* module = nullptr;
-};
-
-constexpr auto k_token_index = [] {
-  std::array<IndexedToken, k_token_count> index{};
-  std::size_t i = 0;
-  for (const NativeModule& module : k_modules)
-    for (const NativeToken& token : module.tokens) index[i++] = {token, &module};
-  return index;
-}();
-
 constexpr auto k_names = [] {
   std::array<std::string_view, k_token_count> names{};
-  for (std::size_t i = 0; i < names.size(); ++i) names[i] = k_token_index[i].token.name;
+  std::size_t i = 0;
+  for (const NativeModule& module : k_modules)
+    for (const NativeToken& token : module.tokens) names[i++] = token.name;
   return names;
 }();
 
-const IndexedToken* find_token(std::string_view name) {
-  auto found = std::find_if(k_token_index.begin(), k_token_index.end(),
-                            [&](const IndexedToken& entry) { return entry.token.name == name; });
-  return found == k_token_index.end() ? nullptr : &*found;
+struct FoundToken {
+  const NativeModule* module = nullptr;
+  const NativeToken* token = nullptr;
+};
+
+// The token `name` and its module; neither when no module has it.
+FoundToken find_token(std::string_view name) {
+  for (const NativeModule& module : k_modules)
+    for (const NativeToken& token : module.tokens)
+      if (token.name == name) return {&module, &token};
+  return {};
 }
 
 }  // namespace
@@ -227,14 +221,11 @@ constinit const std::span<const std::string_view> NATIVE_MODULE_NAMES = k_names;
 
 std::span<const NativeModule> native_modules() { return k_modules; }
 
-const NativeModule* native_module_of(std::string_view name) {
-  const IndexedToken* entry = find_token(name);
-  return entry ? entry->module : nullptr;
-}
+const NativeModule* native_module_of(std::string_view name) { return find_token(name).module; }
 
 std::optional<std::string> render_native_module(std::string_view name, const Context& context,
                                                 const VexelConfig& config) {
-  if (const IndexedToken* entry = find_token(name)) return entry->token.render(context, config);
+  if (const NativeToken* token = find_token(name).token) return token->render(context, config);
   log::warn("vexel::modules", "vexel: unknown native module '" + std::string(name) + "' — skipping");
   return std::nullopt;
 }
