@@ -113,7 +113,7 @@ class TempFileGuard {
 }  // namespace
 
 std::optional<std::string> render_starship_prompt(const Context& context, const VexelConfig& config) {
-  if (config.starship_prompt && config.starship_prompt->disabled.value_or(false)) return std::nullopt;
+  if (config.starship_prompt && config.starship_prompt->is_disabled()) return std::nullopt;
   if (context.transcript_path) {
     if (auto cached = read_passthrough_cache(k_cache_name, *context.transcript_path)) return cached;
   }
