@@ -10,11 +10,12 @@
 #include "commands/presets.hpp"
 #include "commands/settings_file.hpp"
 #include "commands/uninstall.hpp"
+#include "platform/executable.hpp"
 #include "platform/path.hpp"
-#include "platform/windows_command_line.hpp"
 #include "support/os.hpp"
 #include "support/run_vexel.hpp"
 #include "support/scoped_env.hpp"
+#include "support/status_line_command.hpp"
 #include "support/temp_dir.hpp"
 #include "version.hpp"
 
@@ -43,7 +44,7 @@ class Init : public ::testing::Test {
   ScopedEnv claude_home{"CLAUDE_HOME", home.path().string()};
   ScopedEnv plain_home{"HOME", home.path().string()};
   ScopedEnv local_app_data{"LOCALAPPDATA", std::nullopt};
-  fs::path executable = elsewhere.write("opt/bin/vexel" + std::string(test::k_executable_suffix), "binary");
+  fs::path executable = elsewhere.write("opt/bin/" + platform::executable_file_name("vexel"), "binary");
   fs::path work = elsewhere.path() / "work";
 
   void SetUp() override { fs::create_directories(work); }
@@ -80,7 +81,7 @@ class Init : public ::testing::Test {
   // for the executable) and {command_json} (the same inside a JSON string)
   // filled in.
   std::string filled(const std::string& text) const {
-    const std::string command = status_line_command(executable);
+    const std::string command = platform::shell_command(executable);
     const std::string command_json = nlohmann::json(command).dump();
     std::string out = replaced(text, "{settings}", settings());
     out = replaced(out, "{exe}", executable.string());
@@ -200,7 +201,7 @@ TEST_F(Init, ALinkedSettingsFileStaysALink) {
   if (!test::make_symlink(real, settings())) GTEST_SKIP() << test::k_no_symlinks;
   EXPECT_TRUE(run().wired);
   EXPECT_TRUE(fs::is_symlink(settings()));
-  EXPECT_EQ(Settings::parse(read_text(real))["statusLine"]["command"], status_line_command(executable));
+  EXPECT_EQ(Settings::parse(read_text(real))["statusLine"]["command"], platform::shell_command(executable));
 }
 
 TEST_F(Init, WritesAStarterConfigurationOnlyWhereNoneWouldBeFound) {
@@ -293,26 +294,6 @@ TEST_F(Init, AnUnknownExecutableLeavesTheSettingsAndStillWritesTheConfiguration)
   EXPECT_EQ(read_text(settings()), "{}");
 }
 
-TEST(StatusLineCommand, QuotesOnlyWhatAShellWouldSplitOrExpand) {
-#ifdef _WIN32
-  // Double quotes always: cmd and a POSIX shell both keep a Windows path whole in them.
-  const std::pair<std::string, std::string> cases[] = {
-      {"C:\\Users\\jo\\AppData\\Local\\Programs\\vexel\\vexel.exe",
-       "\"C:\\Users\\jo\\AppData\\Local\\Programs\\vexel\\vexel.exe\""},
-      {"C:\\Users\\Jo Smith & Co\\vexel.exe", "\"C:\\Users\\Jo Smith & Co\\vexel.exe\""},
-  };
-#else
-  const std::pair<std::string, std::string> cases[] = {
-      {"/usr/bin/vexel", "/usr/bin/vexel"},
-      {"/home/jo/.local/bin/vexel-1.8.0_x+y,z:a@b%c=d", "/home/jo/.local/bin/vexel-1.8.0_x+y,z:a@b%c=d"},
-      {"/home/Jo Smith/bin/vexel", "'/home/Jo Smith/bin/vexel'"},
-      {"/opt/it's/vexel", "'/opt/it'\\''s/vexel'"},
-      {"/opt/$HOME/`x`/vexel", "'/opt/$HOME/`x`/vexel'"},
-  };
-#endif
-  for (const auto& [path, command] : cases) EXPECT_EQ(status_line_command(platform::path_from_utf8(path)), command);
-}
-
 // The built binary, run as a user would: in an empty home, then through the
 // command it wrote, as Claude Code runs it.
 class InitProcess : public ::testing::Test {
@@ -331,39 +312,20 @@ class InitProcess : public ::testing::Test {
     return settings["statusLine"]["command"].get<std::string>();
   }
 
-  // Runs `command` through the shell with the example session, its folders moved into `home`.
-  // On Windows, where the command is the program's path in double quotes and
-  // any arguments after it, that program runs with them: which shell Claude
-  // Code uses there is beyond these tests.
+  // Runs `command` as Claude Code would, with the example session, its folders moved into `home`.
   test::RunResult run_through_shell(const std::string& command) const {
     auto session = nlohmann::json::parse(read_text(fs::path(VEXEL_SOURCE_DIR) / "examples/session.json"));
     session["cwd"] = home.string();
     session["workspace"]["current_dir"] = home.string();
     session["workspace"]["project_dir"] = home.string();
-#ifdef _WIN32
-    EXPECT_EQ(command.front(), '"') << command;
-    std::size_t close = command.find('"', 1);
-    return test::run_vexel({.args = platform::split_windows_command_line("vexel" + command.substr(close + 1)),
-                            .program = platform::path_from_utf8(command.substr(1, close - 1)),
-                            .stdin_text = session.dump(),
-                            .env = {{
-                              "HOME",
-                              home.string()
-                            }},
-                            .cwd = home});
-#else
-    return test::run_vexel({.args = {"-c", command},
-                            .program = "/bin/sh",
-                            .stdin_text = session.dump(),
-                            .env = {{"HOME", home.string()}},
-                            .cwd = home});
-#endif
+    return test::run_status_line_command(command,
+                                         {.stdin_text = session.dump(), .env = {{"HOME", home.string()}}, .cwd = home});
   }
 };
 
 TEST_F(InitProcess, AnEmptyHomeIsWiredAndTheStatusLineRenders) {
   const std::string binary = fs::canonical(VEXEL_BINARY).string();
-  const std::string command = status_line_command(fs::canonical(VEXEL_BINARY));
+  const std::string command = platform::shell_command(fs::canonical(VEXEL_BINARY));
   const std::string settings = (home / ".claude/settings.json").string();
   const std::string config = (home / ".config" / "vexel.toml").string();
 
@@ -407,13 +369,13 @@ TEST_F(InitProcess, AnotherStatusLineIsReplacedOnlyWithForce) {
 
   result = vexel({"init", "--force"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(status_line_command_written(), status_line_command(fs::canonical(VEXEL_BINARY)));
+  EXPECT_EQ(status_line_command_written(), platform::shell_command(fs::canonical(VEXEL_BINARY)));
 }
 
 // A program file whose path holds a blank and a quote still runs through the
 // command written for it.
 TEST_F(InitProcess, ACommandThatNeedsQuotingRunsThroughTheShell) {
-  const fs::path copy = dir.path() / "Jo's tools" / ("vexel" + std::string(test::k_executable_suffix));
+  const fs::path copy = dir.path() / "Jo's tools" / platform::executable_file_name("vexel");
   fs::create_directories(copy.parent_path());
   fs::copy_file(VEXEL_BINARY, copy);
   fs::permissions(copy, fs::perms::owner_all);
@@ -421,7 +383,7 @@ TEST_F(InitProcess, ACommandThatNeedsQuotingRunsThroughTheShell) {
   test::RunResult result = vexel({"init"}, copy);
   EXPECT_EQ(result.status, 0) << result.out;
   const std::string command = status_line_command_written();
-  EXPECT_EQ(command, status_line_command(copy));
+  EXPECT_EQ(command, platform::shell_command(copy));
   EXPECT_NE(command, copy.string()) << "quoted";
 
   test::RunResult version = run_through_shell(command + " --version");
@@ -435,7 +397,7 @@ TEST_F(InitProcess, ALinkWiresTheFileItPointsTo) {
   fs::create_directories(link.parent_path());
   if (!test::make_symlink(VEXEL_BINARY, link)) GTEST_SKIP() << test::k_no_symlinks;
   EXPECT_EQ(vexel({"init"}, link).status, 0);
-  EXPECT_EQ(status_line_command_written(), status_line_command(fs::canonical(VEXEL_BINARY)));
+  EXPECT_EQ(status_line_command_written(), platform::shell_command(fs::canonical(VEXEL_BINARY)));
 }
 
 }  // namespace
