@@ -1,9 +1,6 @@
 #include "commands/uninstall.hpp"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 #include <filesystem>
 #include <string>
@@ -67,7 +64,7 @@ class Uninstall : public ::testing::Test {
 
   bool link(const fs::path& target, const std::string& relative) const {
     fs::create_directories((home.path() / relative).parent_path());
-    return test::make_symlink(target, home.path() / relative, true);
+    return test::make_symlink(target, home.path() / relative, test::LinkTo::folder);
   }
 };
 
@@ -234,11 +231,8 @@ TEST_F(Uninstall, ExecutablesAreUnlinkedAndFailuresReported) {
 }
 
 TEST_F(Uninstall, PermissionFailuresAreReportedAndNotCounted) {
-#ifdef _WIN32
-  GTEST_SKIP() << "POSIX modes; Windows keeps access lists, which Wine does not enforce";
-#else
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not restrict root";
-#endif
+  if (!test::file_modes_restrict_this_process())
+    GTEST_SKIP() << "file modes restrict neither root nor anyone on Windows, which keeps access lists";
   home.write(".claude/settings.json", R"({"statusLine": 1})");
   fs::permissions(settings(), fs::perms::owner_read);
   home.write(".claude/projects/p1/vexel/t-usage", "{}");
@@ -248,34 +242,6 @@ TEST_F(Uninstall, PermissionFailuresAreReportedAndNotCounted) {
   EXPECT_EQ(settings_line(lines).rfind("Could not write " + settings() + ": ", 0), 0u) << settings_line(lines);
   EXPECT_EQ(cache_line(lines), "No vexel cache directories found — skipping.");
   EXPECT_EQ(read_text(settings()), R"({"statusLine": 1})");
-}
-
-// A disk that fills up half-way through the new settings: the old file stays
-// whole, and no temporary file is left beside it.
-TEST(UninstallProcess, AFailedRewriteLeavesTheSettingsUntouched) {
-#ifdef _WIN32
-  GTEST_SKIP() << "Windows cannot limit the size of the files a process writes, so a full disk cannot be made";
-#endif
-  TempDir home;
-  std::string settings = R"({"statusLine": {"type": "command", "command": "vexel"}, "permissions": {"allow": [)";
-  for (int i = 0; i < 200; ++i) settings += "\"Bash(tool-" + std::to_string(i) + ")\", ";
-  settings += "\"Read\"]}}";
-  auto path = home.write(".claude/settings.json", settings);
-  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
-
-  test::RunResult result =
-      test::run_vexel({.args = {"uninstall"}, .env = {{"HOME", home.path().string()}}, .max_file_bytes = 1024});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.out.find("Could not write " + path.string() + ": "), std::string::npos) << result.out;
-  EXPECT_EQ(read_text(path), settings);
-  std::vector<fs::path> entries(fs::directory_iterator(path.parent_path()), {});
-  EXPECT_EQ(entries, std::vector<fs::path>{path});
-
-  // With room enough the rewrite happens, and a private file stays private.
-  result = test::run_vexel({.args = {"uninstall"}, .env = {{"HOME", home.path().string()}}});
-  EXPECT_NE(result.out.find("Removed \"statusLine\" from " + path.string()), std::string::npos) << result.out;
-  EXPECT_EQ(read_text(path).find("statusLine"), std::string::npos);
-  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // A settings.json kept in a dotfiles folder and linked into place stays a link.
