@@ -1,6 +1,7 @@
 // What POSIX does with files: FIFOs, devices, modes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -48,6 +49,45 @@ TEST(ReplaceFilePosix, KeepsTheMode) {
     EXPECT_EQ(read_text(path), "new");
     EXPECT_EQ(mode_of(path), mode);
   }
+}
+
+// New files in shared folders are the user's alone, and are never made
+// through a link planted at the name, not even one that leads nowhere yet.
+TEST(CreateNewFilePosix, IsExclusiveAndReadableByTheUserAlone) {
+  TempDir dir;
+  auto path = dir.path() / "new";
+  ASSERT_TRUE(create_new_file(path, "content"));
+  EXPECT_EQ(mode_of(path), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(create_new_file(path, "again"));
+  EXPECT_EQ(read_text(path), "content");
+
+  auto dangling = dir.path() / "dangling";
+  fs::create_symlink(dir.path() / "target", dangling);
+  EXPECT_FALSE(create_new_file(dangling, "planted"));
+  EXPECT_FALSE(fs::exists(dir.path() / "target"));
+
+  auto temporary = create_temporary_file(dir.path(), "t-", "", "secret");
+  ASSERT_TRUE(temporary) << temporary.error();
+  EXPECT_EQ(mode_of(*temporary), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(CreateFoldersPosix, ReportsTheSystemsReason) {
+  TempDir dir;
+  auto file = dir.write("file", "x");
+  auto result = create_folders(file / "sub");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "Not a directory (os error 20)");
+  result = create_folders(file);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "Not a directory (os error 20)");
+
+  if (::geteuid() == 0) return;  // modes restrict everyone but root
+  fs::create_directories(dir.path() / "locked");
+  fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  result = create_folders(dir.path() / "locked/a/b");
+  fs::permissions(dir.path() / "locked", fs::perms::owner_all);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "Permission denied (os error 13)");
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,66 @@ TEST(ReplaceFile, AFailureLeavesTheOldContentAndNoTemporaryFile) {
   ASSERT_FALSE(result);
   EXPECT_TRUE(test::says_no_such_file(result.error())) << result.error();
   EXPECT_EQ(read_text(path), "old");
+}
+
+// Every missing folder on the way is made; what is already there, a folder
+// or a link to one, is left as it is.
+TEST(CreateFolders, MakesEveryMissingFolder) {
+  TempDir dir;
+  dir.write("kept/file", "x");
+  const fs::path cases[] = {
+      dir.path() / "a/b/c",
+      dir.path() / "a/b/c",  // again: nothing to do
+      dir.path() / "kept",  dir.path() / "trailing/", dir.path() / "x/../y",
+      fs::path(),  // the working folder
+  };
+  for (const auto& path : cases) {
+    auto made = create_folders(path);
+    EXPECT_TRUE(made) << path << ": " << made.error();
+  }
+  // Only "y" after "x/..": Windows resolves ".." in the text, POSIX makes "x" first.
+  for (const char* folder : {"a/b/c", "kept", "trailing", "y"})
+    EXPECT_TRUE(fs::is_directory(dir.path() / folder)) << folder;
+  EXPECT_EQ(read_text(dir.path() / "kept/file"), "x");
+
+  if (!test::make_symlink(dir.path() / "a", dir.path() / "link", test::LinkTo::folder))
+    GTEST_SKIP() << test::k_no_symlinks;
+  EXPECT_TRUE(create_folders(dir.path() / "link/b/new"));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "a/b/new"));
+}
+
+TEST(CreateFolders, AFileInTheWayIsAnError) {
+  TempDir dir;
+  auto file = dir.write("file", "x");
+  for (const fs::path& path : {file, file / "sub", file / "sub/deeper"}) {
+    EXPECT_FALSE(create_folders(path)) << path;
+    EXPECT_TRUE(fs::is_regular_file(file));
+  }
+  EXPECT_EQ(entries_of(dir.path()), std::vector<fs::path>{file});
+}
+
+// Each temporary file gets a name of its own that nobody could foresee, and
+// is never made where the folder is missing.
+TEST(CreateTemporaryFile, MakesANewFileUnderARandomName) {
+  TempDir dir;
+  std::set<fs::path> made;
+  for (const char* content : {"first", "second", ""}) {
+    auto path = create_temporary_file(dir.path(), "vexel_starship_", ".toml", content);
+    ASSERT_TRUE(path) << path.error();
+    EXPECT_EQ(path->parent_path(), dir.path());
+    std::string name = path->filename().string();
+    ASSERT_EQ(name.size(), std::string("vexel_starship_.toml").size() + 16) << name;
+    EXPECT_TRUE(name.starts_with("vexel_starship_") && name.ends_with(".toml")) << name;
+    EXPECT_EQ(name.substr(15, 16).find_first_not_of("0123456789abcdef"), std::string::npos) << name;
+    EXPECT_EQ(read_text(*path), content);
+    made.insert(*path);
+  }
+  EXPECT_EQ(made.size(), 3u);
+  EXPECT_EQ(entries_of(dir.path()), std::vector<fs::path>(made.begin(), made.end()));
+
+  auto missing = create_temporary_file(dir.path() / "missing", "t", "", "x");
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(test::says_no_such_file(missing.error())) << missing.error();
 }
 
 TEST(RandomNamePart, IsSixteenHexDigitsAndDiffersEachTime) {
