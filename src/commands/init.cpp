@@ -68,10 +68,8 @@ bool wire_settings(const fs::path& home, const fs::path& executable, bool force,
   const Settings wanted = {{"type", "command"}, {"command", command}};
 
   if (!platform::file_info(path)) {
-    std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    if (error) {
-      report("Could not create " + platform::path_to_utf8(path.parent_path()) + ": " + error.message());
+    if (auto made = platform::create_folders(path.parent_path()); !made) {
+      report("Could not create " + platform::path_to_utf8(path.parent_path()) + ": " + made.error());
       return false;
     }
     Settings settings = Settings::object();
@@ -160,10 +158,8 @@ void write_starter_config(const fs::path& home, std::string_view preset_name,
     report("Unknown preset " + std::string(preset_name) + "; the presets are " + preset_names() + ".");
     return;
   }
-  std::error_code error;
-  fs::create_directories(target.parent_path(), error);
-  if (error) {
-    report("Could not create " + platform::path_to_utf8(target.parent_path()) + ": " + error.message());
+  if (auto made = platform::create_folders(target.parent_path()); !made) {
+    report("Could not create " + platform::path_to_utf8(target.parent_path()) + ": " + made.error());
     return;
   }
   // Created exclusively: a file that appeared since the check above is kept.
