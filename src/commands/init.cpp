@@ -28,8 +28,12 @@ std::string shortened(std::string text) {
   return text.substr(0, cut) + "…";
 }
 
-// JSON text, so control characters from the file never reach the terminal raw.
-std::string as_json(const Settings& value) { return value.dump(-1, ' ', false, Settings::error_handler_t::replace); }
+// JSON text, so control characters from the file never reach the terminal raw;
+// other characters are shown as they are, not as \u escapes.
+std::string as_json(const Settings& value) {
+  constexpr bool k_ensure_ascii = false;
+  return value.dump(-1, ' ', k_ensure_ascii, Settings::error_handler_t::replace);
+}
 
 // What an existing statusLine does, for the report: `runs "…"` or `is …`.
 std::string described(const Settings& status_line) {

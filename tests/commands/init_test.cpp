@@ -35,6 +35,12 @@ std::string replaced(std::string text, std::string_view from, const std::string&
   return text;
 }
 
+// What a test asks of `vexel init`.
+struct Choices {
+  bool force = false;
+  std::string_view preset = k_default_preset;
+};
+
 // A home directory and a working folder made of temporary folders, and a
 // stand-in for the running executable; nothing of the real user is reachable.
 class Init : public ::testing::Test {
@@ -54,10 +60,11 @@ class Init : public ::testing::Test {
     Lines lines;
   };
 
-  Outcome run(bool force = false, std::string_view preset = k_default_preset) const {
+  Outcome run(Choices choices = {}) const {
     Outcome outcome{};
     outcome.wired =
-        run_init({executable, preset, force, work}, [&](std::string_view line) { outcome.lines.emplace_back(line); });
+        run_init({.executable = executable, .preset = choices.preset, .force = choices.force, .current_dir = work},
+                 [&](std::string_view line) { outcome.lines.emplace_back(line); });
     return outcome;
   }
 
@@ -130,7 +137,7 @@ TEST_F(Init, WiresTheStatusLineAndKeepsEveryOtherSetting) {
     fs::remove_all(home.path() / ".claude");
     if (c.before) home.write(".claude/settings.json", filled(*c.before));
     SCOPED_TRACE(c.before.value_or("(no file)"));
-    Outcome outcome = run(c.force);
+    Outcome outcome = run({.force = c.force});
     EXPECT_EQ(outcome.wired, c.wired);
     ASSERT_FALSE(outcome.lines.empty());
     EXPECT_EQ(outcome.lines[0], filled(c.line));
@@ -162,7 +169,7 @@ TEST_F(Init, SettingsThatCannotBeReadOrParsedAreLeftUntouched) {
        {"[1, 2]", "", "{} x", "{\"a\": \"\xff\"}", "\xEF\xBB\xBF{}", R"({"statusLine": {"type": "command"},})"}) {
     fs::remove(config());
     auto path = home.write(".claude/settings.json", text);
-    Outcome outcome = run(true);
+    Outcome outcome = run({.force = true});
     EXPECT_FALSE(outcome.wired);
     ASSERT_EQ(outcome.lines.size(), 2u);
     EXPECT_EQ(outcome.lines[0], uninstall_settings_line()) << text;
@@ -268,7 +275,7 @@ TEST_F(Init, AConfigurationThatDoesNotLoadIsTheUsersToMend) {
 }
 
 TEST_F(Init, ThePresetNamedIsTheOneWritten) {
-  EXPECT_TRUE(run(false, "plain").wired);
+  EXPECT_TRUE(run({.preset = "plain"}).wired);
   EXPECT_EQ(read_text(config()), std::string(find_preset("plain")->text));
 }
 
@@ -285,7 +292,9 @@ TEST_F(Init, WithoutHomeDirectoryOnlyTheAbortLineIsPrinted) {
 TEST_F(Init, AnUnknownExecutableLeavesTheSettingsAndStillWritesTheConfiguration) {
   home.write(".claude/settings.json", "{}");
   Lines lines;
-  bool wired = run_init({tl::unexpected(std::string("No such file or directory (os error 2)")), "minimal", false, work},
+  bool wired = run_init({.executable = tl::unexpected(std::string("No such file or directory (os error 2)")),
+                         .preset = "minimal",
+                         .current_dir = work},
                         [&](std::string_view line) { lines.emplace_back(line); });
   EXPECT_FALSE(wired);
   EXPECT_EQ(lines, (Lines{"Could not determine the path of the running executable: No such file or directory (os "
