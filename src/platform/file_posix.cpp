@@ -80,7 +80,10 @@ struct CreationFailure {
 tl::expected<void, CreationFailure> create_private_file(const std::filesystem::path& path, std::string_view content) {
   // O_EXCL also refuses a dangling link, so nothing planted at the name is followed.
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return tl::unexpected(CreationFailure{os_error(errno), errno == EEXIST});
+  if (fd.get() < 0) {
+    int error = errno;
+    return tl::unexpected(CreationFailure{os_error(error), error == EEXIST});
+  }
   auto written = write_all(fd, content);
   if (written) return {};
   // A partial copy is not left behind in the shared folder.

@@ -99,8 +99,7 @@ TEST(ReplaceFile, AFailureLeavesTheOldContentAndNoTemporaryFile) {
   EXPECT_EQ(read_text(path), "old");
 }
 
-// Every missing folder on the way is made; what is already there, a folder
-// or a link to one, is left as it is.
+// Every missing folder on the way is made; what is already there is left as it is.
 TEST(CreateFolders, MakesEveryMissingFolder) {
   TempDir dir;
   dir.write("kept/file", "x");
@@ -118,11 +117,17 @@ TEST(CreateFolders, MakesEveryMissingFolder) {
   for (const char* folder : {"a/b/c", "kept", "trailing", "y"})
     EXPECT_TRUE(fs::is_directory(dir.path() / folder)) << folder;
   EXPECT_EQ(read_text(dir.path() / "kept/file"), "x");
+}
 
-  if (!test::make_symlink(dir.path() / "a", dir.path() / "link", test::LinkTo::folder))
+TEST(CreateFolders, ALinkToAFolderIsAFolder) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "real/b");
+  if (!test::make_symlink(dir.path() / "real", dir.path() / "link", test::LinkTo::folder))
     GTEST_SKIP() << test::k_no_symlinks;
+  EXPECT_TRUE(create_folders(dir.path() / "link"));
   EXPECT_TRUE(create_folders(dir.path() / "link/b/new"));
-  EXPECT_TRUE(fs::is_directory(dir.path() / "a/b/new"));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "real/b/new"));
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "link"));
 }
 
 TEST(CreateFolders, AFileInTheWayIsAnError) {
