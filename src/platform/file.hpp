@@ -85,7 +85,7 @@ tl::expected<void, std::string> remove_tree(const std::filesystem::path& path);
 /// where an existing entry may belong to someone else.
 tl::expected<void, std::string> create_new_file(const std::filesystem::path& path, std::string_view content);
 
-/// Creates `path` as `create_new_file` does, in `folder`, under a name made of
+/// Creates a file as `create_new_file` does, in `folder`, under a name made of
 /// `prefix`, sixteen random hexadecimal digits (see `random_name_part`) and
 /// `suffix`: nobody can plant anything at that name in advance. Its path, or
 /// the error text on failure.
