@@ -16,16 +16,8 @@
 namespace vexel::platform {
 namespace {
 
-ProcessSpec helper(std::vector<std::string> args) {
-  return {.program = path_to_utf8(test::test_helper()), .args = std::move(args)};
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  return lines;
-}
+constexpr auto helper = &test::helper_process;
+using test::lines_of;
 
 // Never through a shell: what looks like quoting or expansion arrives as it
 // was written, and so does an empty argument.

@@ -2,19 +2,10 @@
 
 #include <cstdlib>
 
+#include "support/helper_program.hpp"
 #include "support/process_watch.hpp"
 
 namespace vexel::test {
-namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  return lines;
-}
-
-}  // namespace
 
 void StandInStarship::set_output(std::string_view bytes) const { m_dir.write("record/output", bytes); }
 
