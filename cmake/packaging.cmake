@@ -60,4 +60,15 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The executable is static: it depends on nothing. curl fetches the plan's
 # usage limits and the account; without it those modules show nothing.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "curl, ca-certificates")
+# CPack asks dpkg, which names the architecture of the machine it runs on: a
+# cross build's package is for another.
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|amd64)$")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+  else()
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})  # riscv64, s390x: the same names
+  endif()
+endif()
 include(CPack)

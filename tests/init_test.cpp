@@ -15,6 +15,7 @@
 #include "support/run_vexel.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
+#include "test_emulator.hpp"
 #include "uninstall.hpp"
 #include "version.hpp"
 
@@ -352,8 +353,13 @@ class InitProcess : public ::testing::Test {
                             }},
                             .cwd = home});
 #else
-    return test::run_vexel({.args = {"-c", command},
+    // A cross build's vexel runs through its emulator: the shell starts that
+    // with the words of the command.
+    std::string emulated;
+    for (const std::string& word : test::k_emulator) emulated += status_line_command(word) + " ";
+    return test::run_vexel({.args = {"-c", emulated + command},
                             .program = "/bin/sh",
+                            .origin = test::ProgramOrigin::host,
                             .stdin_text = session.dump(),
                             .env = {{"HOME", home.string()}},
                             .cwd = home});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/os.hpp"
 #include "support/process_watch.hpp"
 #include "support/temp_dir.hpp"
 
@@ -49,6 +50,7 @@ TEST(RunProcess, StandardInputIsEmptyByDefault) {
 }
 
 TEST(RunProcess, AMissingProgramIsAnError) {
+  if (test::start_failures_unseen()) GTEST_SKIP() << test::k_start_failures_unseen;
   EXPECT_FALSE(run_process({.program = "vexel-no-such-program"}));
   test::TempDir dir;
   EXPECT_FALSE(run_process({.program = "true", .cwd = dir.path() / "missing"}));
