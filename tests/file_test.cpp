@@ -112,6 +112,33 @@ TEST(ReplaceFile, AFailureLeavesTheOldContentAndNoTemporaryFile) {
   EXPECT_EQ(read_text(path), "old");
 }
 
+TEST(InstallProgram, PutsTheProgramInPlaceAsOneStep) {
+  TempDir dir;
+  auto path = dir.path() / ("vexel" + std::string(test::k_executable_suffix));
+  ASSERT_TRUE(install_program(path, "first"));
+  EXPECT_EQ(read_text(path), "first");
+#ifndef _WIN32  // Windows runs any file it may read
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+#endif
+  ASSERT_TRUE(install_program(path, "second"));
+  EXPECT_EQ(read_text(path), "second");
+  EXPECT_EQ(entries_of(dir.path()), std::vector<fs::path>{path});
+
+  // A link in the place is replaced itself; what it leads to stays.
+  auto target = dir.write("elsewhere/vexel", "packaged");
+  fs::remove(path);
+  if (test::make_symlink(target, path)) {
+    ASSERT_TRUE(install_program(path, "third"));
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(read_text(path), "third");
+    EXPECT_EQ(read_text(target), "packaged");
+  }
+
+  auto result = install_program(dir.path() / "missing" / "vexel", "x");
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(test::says_no_such_file(result.error())) << result.error();
+}
+
 TEST(RandomNamePart, IsSixteenHexDigitsAndDiffersEachTime) {
   std::string first = random_name_part(), second = random_name_part();
   EXPECT_EQ(first.size(), 16u);

@@ -58,4 +58,8 @@ tl::expected<std::filesystem::path, std::string> current_executable() {
 #endif
 }
 
+tl::expected<std::filesystem::path, std::string> user_program_path(const std::filesystem::path& home) {
+  return home / ".local" / "bin" / "vexel";
+}
+
 }  // namespace vexel::platform

@@ -1,6 +1,7 @@
 // A small program the Windows tests start where the POSIX tests start shell
 // scripts, which Windows cannot run as programs. Copied as starship.exe it
-// plays starship (see support/stand_in_starship.hpp); otherwise its first
+// plays starship (see support/stand_in_starship.hpp), run with --version
+// another vexel (see support/stand_in_vexel.hpp); otherwise its first
 // argument names what it does (see `main`). Text goes out as UTF-8.
 #include <fcntl.h>
 #include <io.h>
@@ -175,6 +176,12 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring& mode = args[0];
   std::vector<std::wstring> rest(args.begin() + 1, args.end());
 
+  if (mode == L"--version") {  // as another vexel: the file beside it named <its own name>.version
+    std::string text;
+    read_file(self + L".version", text);
+    out(text);
+    return 0;
+  }
   if (mode == L"print-args") {  // each argument and "|"; "err" on standard error; status 3
     for (const auto& arg : rest) out(utf8(arg) + "|");
     err("err");
