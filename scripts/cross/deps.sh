@@ -17,15 +17,16 @@ deps=$build/deps
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-# Header-only libraries: nlohmann-json, tl-expected, toml++.
+# Header-only libraries: nlohmann-json, tl-expected, toml++. Copied with
+# their times, so that copying them again rebuilds nothing.
 mkdir -p "$deps/include" "$deps/share/cmake"
 for headers in nlohmann tl toml++; do
   rm -rf "${deps:?}/include/$headers"
-  cp -R "/usr/include/$headers" "$deps/include/"
+  cp -R --preserve=timestamps "/usr/include/$headers" "$deps/include/"
 done
 for package in nlohmann_json tl-expected; do
   rm -rf "${deps:?}/share/cmake/$package"
-  cp -R "/usr/share/cmake/$package" "$deps/share/cmake/"
+  cp -R --preserve=timestamps "/usr/share/cmake/$package" "$deps/share/cmake/"
 done
 
 if [ "${3:-}" != --no-googletest ] && [ ! -f "$deps/lib/cmake/GTest/GTestConfig.cmake" ]; then
