@@ -100,7 +100,7 @@ endforeach()
 configure_file(npm/vexel/package.json.in ${PROJECT_BINARY_DIR}/npm/vexel/package.json @ONLY)
 
 # The package this build's executable would come in: `vexel init` tells an
-# npm installation by it (src/npm_install.hpp).
+# npm installation by it (src/commands/npm_install.hpp).
 string(TOLOWER "${CMAKE_SYSTEM_NAME}" npm_os)
 if(WIN32)
   set(npm_os win32)

@@ -1,9 +1,12 @@
 // Configuration text, as a found vexel.toml or starship.toml: loaded in both
 // forms, then rendered and explained on a fixed session.
-#include "config.hpp"
-#include "context.hpp"
-#include "explain.hpp"
-#include "renderer.hpp"
+#include "commands/explain.hpp"
+#include "config/config.hpp"
+#include "config/discovery.hpp"
+#include "config/loader.hpp"
+#include "render/line_renderer.hpp"
+#include "session/context.hpp"
+#include "session/session_json.hpp"
 #include "support.hpp"
 
 namespace {

@@ -1,5 +1,5 @@
 // The content of Claude Code's credentials file, ~/.claude/.credentials.json.
-#include "credentials.hpp"
+#include "account/credentials.hpp"
 #include "support.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -2,10 +2,10 @@
 // quadratic scanners they replaced (fuzz/reference.hpp): the same output, to
 // the byte, for every input. Input: template, value, symbol and style,
 // separated by 0x1F; a field the input does not reach is absent.
-#include "format.hpp"
 #include "modules/usage_limits.hpp"
 #include "reference.hpp"
-#include "renderer.hpp"
+#include "render/format.hpp"
+#include "render/line_renderer.hpp"
 #include "support.hpp"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "ansi.hpp"
-#include "unicode.hpp"
+#include "render/ansi.hpp"
+#include "text/unicode.hpp"
 
 namespace vexel::fuzz::reference {
 namespace {

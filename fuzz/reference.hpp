@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "renderer.hpp"
+#include "render/line_renderer.hpp"
 
 /// The template scanners as they were before they were made linear: simple,
 /// quadratic on hostile input, and the definition of the output the linear

@@ -1,9 +1,9 @@
 // Response bodies of the account service. The first byte picks the endpoint
 // (even: usage, odd: profile), the rest is the body.
-#include "modules/account_profile.hpp"
-#include "modules/usage_client.hpp"
+#include "account/account_profile.hpp"
+#include "account/usage_client.hpp"
 #include "support.hpp"
-#include "unicode.hpp"
+#include "text/unicode.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vexel::fuzz::set_up();

@@ -1,11 +1,12 @@
 // The session document Claude Code writes to standard input: read, then
 // rendered by every native module and a passthrough token.
-#include "config.hpp"
-#include "context.hpp"
-#include "modules/mod.hpp"
-#include "renderer.hpp"
+#include "config/config.hpp"
+#include "modules/registry.hpp"
+#include "render/line_renderer.hpp"
+#include "session/context.hpp"
+#include "session/session_json.hpp"
 #include "support.hpp"
-#include "unicode.hpp"
+#include "text/unicode.hpp"
 
 namespace {
 

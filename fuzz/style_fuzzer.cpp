@@ -1,5 +1,5 @@
 // Style strings: the text, then 0x1F and the style (absent without it).
-#include "ansi.hpp"
+#include "render/ansi.hpp"
 #include "support.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

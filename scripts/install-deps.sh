@@ -21,6 +21,7 @@ packages=(
   nlohmann-json3-dev libtomlplusplus-dev libexpected-dev
   curl ca-certificates
   libgtest-dev libgmock-dev python3 python3-jsonschema openssl
+  clang-format  # for the format-check target
 )
 for option in "$@"; do
   case $option in

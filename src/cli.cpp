@@ -1,7 +1,7 @@
 #include "cli.hpp"
 
+#include "commands/presets.hpp"
 #include "platform/path.hpp"
-#include "presets.hpp"
 
 namespace vexel {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/env.hpp"
-#include "unicode.hpp"
+#include "text/unicode.hpp"
 
 // Hand-written rather than spdlog: its per-logger levels cannot express
 // target-prefix directives, and its shared libraries would be loaded by every

@@ -5,19 +5,22 @@
 #include <vector>
 
 #include "cli.hpp"
-#include "config.hpp"
-#include "context.hpp"
-#include "explain.hpp"
-#include "init.hpp"
+#include "commands/explain.hpp"
+#include "commands/init.hpp"
+#include "commands/presets.hpp"
+#include "commands/uninstall.hpp"
+#include "config/config.hpp"
+#include "config/discovery.hpp"
+#include "config/loader.hpp"
 #include "log.hpp"
 #include "platform/arguments.hpp"
 #include "platform/path.hpp"
 #include "platform/process.hpp"
 #include "platform/terminal.hpp"
-#include "presets.hpp"
-#include "renderer.hpp"
-#include "unicode.hpp"
-#include "uninstall.hpp"
+#include "render/line_renderer.hpp"
+#include "session/context.hpp"
+#include "session/session_reader.hpp"
+#include "text/unicode.hpp"
 
 namespace {
 
@@ -52,8 +55,7 @@ int render(const vexel::Cli& cli) {
 
   vexel::VexelConfig config;
   if (cli.config && vexel::is_valid_utf8(vexel::platform::path_to_utf8(*cli.config))) {
-    auto loaded = vexel::is_dedicated_config_path(*cli.config) ? vexel::load_dedicated_config(*cli.config)
-                                                               : vexel::load_starship_config(*cli.config);
+    auto loaded = vexel::load_config_file(*cli.config);
     if (!loaded) {
       vexel::log::error("vexel", "vexel: failed to load config: " + loaded.error());
       return 1;

@@ -1,8 +1,8 @@
 #include "modules/account.hpp"
 
-#include "ansi.hpp"
 #include "log.hpp"
-#include "unicode.hpp"
+#include "render/ansi.hpp"
+#include "text/unicode.hpp"
 
 namespace vexel {
 namespace {

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "config.hpp"
-#include "context.hpp"
-#include "modules/account_profile.hpp"
+#include "account/account_profile.hpp"
+#include "config/config.hpp"
+#include "session/context.hpp"
 
 namespace vexel {
 

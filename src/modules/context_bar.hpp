@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "config.hpp"
-#include "context.hpp"
+#include "config/config.hpp"
+#include "session/context.hpp"
 
 namespace vexel {
 

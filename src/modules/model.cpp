@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "modules/module_rendering.hpp"
-#include "unicode.hpp"
+#include "text/unicode.hpp"
 
 namespace vexel {
 namespace {

@@ -1,7 +1,7 @@
 #include "modules/module_rendering.hpp"
 
-#include "ansi.hpp"
-#include "format.hpp"
+#include "render/ansi.hpp"
+#include "render/format.hpp"
 
 namespace vexel {
 

@@ -1,7 +1,7 @@
 #include <cstdlib>
 
 #include "platform/env.hpp"
-#include "unicode.hpp"
+#include "text/unicode.hpp"
 
 namespace vexel::platform {
 

@@ -1,6 +1,6 @@
 #include "platform/env.hpp"
 #include "platform/win32_util.hpp"
-#include "unicode.hpp"
+#include "text/unicode.hpp"
 
 namespace vexel::platform {
 namespace {

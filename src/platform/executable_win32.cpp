@@ -56,4 +56,12 @@ tl::expected<std::filesystem::path, std::string> user_program_path(const std::fi
   return path_from_utf8(*local_app_data) / "Programs" / "vexel" / "vexel.exe";
 }
 
+std::string executable_file_name(std::string_view program) { return std::string(program) + ".exe"; }
+
+std::string shell_command(const std::filesystem::path& executable) {
+  // Double quotes keep the backslashes and blanks of a Windows path whole
+  // under both cmd and a POSIX shell; no Windows file name holds a quote.
+  return "\"" + path_to_utf8(executable) + "\"";
+}
+
 }  // namespace vexel::platform

@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/loader.hpp"
 #include "log.hpp"
+#include "session/session_json.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vexel::test {

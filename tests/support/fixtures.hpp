@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "config.hpp"
-#include "context.hpp"
+#include "config/config.hpp"
+#include "session/context.hpp"
 
 namespace vexel::test {
 

@@ -1,8 +1,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/helper_program.hpp"
 #include "support/stand_in_vexel.hpp"
-#include "support/windows.hpp"
 
 namespace vexel::test {
 
