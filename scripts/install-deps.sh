@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Installs what vexel needs to build, run and test on Debian 12.
 #
-#   scripts/install-deps.sh [--clang] [--package] [--fuzz] [--windows]
+#   scripts/install-deps.sh [--clang] [--package] [--fuzz] [--windows] [--arm64] [--npm]
 #
 #   --clang    also clang and LLVM's libc++, for scripts/ci/clang-libcxx.sh
 #   --package  also lintian, zip and unzip, for scripts/package.sh and its checks
 #   --fuzz     also clang and its sanitizer and libFuzzer runtimes, for fuzz/
 #   --windows  also mingw-w64 and Wine, for scripts/windows/ (a vexel.exe
 #              cross-built and tested under Wine)
+#   --arm64    also the aarch64 cross compiler and qemu-user-static, for
+#              scripts/arm64/ (an ARM vexel cross-built and tested under qemu)
+#   --npm      also Node and npm, for the npm packages, unless a node is there
+#              already (NodeSource's nodejs, say, which brings its own npm:
+#              Debian's npm beside it would break it); and strace, with which
+#              scripts/ci/npm.sh sees what a status-line refresh starts
 set -euo pipefail
 
 packages=(
@@ -23,6 +29,11 @@ for option in "$@"; do
     --package) packages+=(lintian zip unzip) ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64) ;;
+    --arm64) packages+=(g++-aarch64-linux-gnu googletest qemu-user-static) ;;
+    --npm)
+      packages+=(strace)
+      command -v node >/dev/null || packages+=(nodejs npm)
+      ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
   esac
 done

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# CI: builds the release packages and checks them as a user meets them: their
+# CI: builds the x86-64 Linux packages and checks them as a user meets them: their
 # contents, lintian on the .deb, the unpacked executable (static, no program
 # interpreter, running in an empty root), and `vexel init` from the package in
 # an empty home followed by a render. Nothing is installed into this machine's
@@ -13,49 +13,26 @@ cd "$(dirname "$0")/../.."
 ./scripts/install-deps.sh --package
 build=${1:-build}
 
-scripts/package.sh --build-dir "$build"
+scripts/package.sh --build-dir "$build" linux
 version=$("$build/vexel" --version)
 version=${version#vexel }
 tarball=dist/vexel-$version-$(uname -m)-linux.tar.gz
 deb=dist/vexel_${version}_$(dpkg --print-architecture).deb
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-fail() {
-  echo "package check: $*" >&2
-  exit 1
-}
-same() { # what, expected, actual
-  [ "$2" = "$3" ] || fail "$1 differs:"$'\n'"--- expected"$'\n'"$2"$'\n'"--- found"$'\n'"$3"
-}
-
-examples=(session.json)
-for file in examples/*.toml; do examples+=("${file#examples/}"); done
+check="package check"
+. scripts/ci/checks.sh
 
 # Contents.
 folder=vexel-$version-$(uname -m)-linux
-expected=$( (printf '%s\n' "$folder/" "$folder/docs/" "$folder/examples/" "$folder/vexel" "$folder/LICENSE" \
-  "$folder/README.md" "$folder/docs/configuration.md" "$folder/docs/vexel.schema.json"
-  printf "$folder/examples/%s\n" "${examples[@]}") | LC_ALL=C sort)
-same "$tarball" "$expected" "$(tar -tzf "$tarball" | LC_ALL=C sort)"
-
-docs=./usr/share/doc/vexel
-expected=$( (printf '%s\n' ./usr/bin/vexel $docs/copyright $docs/changelog.gz $docs/README.md $docs/configuration.md \
-  $docs/vexel.schema.json ./usr/share/lintian/overrides/vexel
-  printf "$docs/examples/%s\n" "${examples[@]}") | LC_ALL=C sort)
-same "$deb" "$expected" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | LC_ALL=C sort)"
-same "$deb's fields" "vexel $version" "$(dpkg-deb -f "$deb" Package Version | awk '{printf "%s%s", (NR > 1 ? " " : ""), $2}')"
-[ -z "$(dpkg-deb -f "$deb" Depends)" ] || fail "$deb depends on something; the executable is static"
-
-echo "lintian:"
-lintian --fail-on error --display-info "$deb" | sed 's/^/  /' || fail "lintian reports errors"
+same "$tarball" "$(archive_contents "$folder" vexel)" "$(tar -tzf "$tarball" | LC_ALL=C sort)"
+check_deb "$deb" "$version" "$(dpkg --print-architecture)"
 
 # The unpacked executable: static, and it runs with nothing else around it.
 tar -C "$work" -xzf "$tarball"
 vexel=$work/$folder/vexel
 same "version" "vexel $version" "$("$vexel" --version)"
-! readelf -lW "$vexel" | grep -q 'program interpreter' || fail "$vexel has a program interpreter"
-! readelf -dW "$vexel" | grep -q '(NEEDED)' || fail "$vexel needs shared libraries"
+check_static "$vexel" "Advanced Micro Devices X86-64"
 render=$("$vexel" --config examples/everyday.toml <examples/session.json)
 [ -n "$render" ] || fail "the unpacked executable renders nothing"
 

@@ -19,7 +19,7 @@ built=$SECONDS
 scripts/windows/test.sh "$build"
 echo "windows: cross-built in $((built - started)) s, tested under Wine in $((SECONDS - built)) s"
 
-scripts/package.sh --build-dir "$linux" --windows="$build/vexel/vexel.exe" >/dev/null
+scripts/package.sh --build-dir "$linux" --windows-build-dir "$build" windows >/dev/null
 version=$("$linux/vexel" --version)
 version=${version#vexel }
 folder=vexel-$version-x86_64-windows
@@ -31,17 +31,10 @@ wineserver --persistent >/dev/null 2>&1 </dev/null || [ $? -eq 2 ]
 trap 'wineserver --kill >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 wine wineboot >/dev/null 2>&1 </dev/null
 
-fail() {
-  echo "windows check: $*" >&2
-  exit 1
-}
+check="windows check"
+. scripts/ci/checks.sh
 
-expected=$( (printf '%s\n' "$folder/" "$folder/docs/" "$folder/examples/" "$folder/vexel.exe" "$folder/LICENSE" \
-  "$folder/README.md" "$folder/docs/configuration.md" "$folder/docs/vexel.schema.json" \
-  "$folder/examples/session.json"
-  for file in examples/*.toml; do echo "$folder/$file"; done) | LC_ALL=C sort)
-found=$(unzip -Z1 "dist/$folder.zip" | LC_ALL=C sort)
-[ "$expected" = "$found" ] || fail "dist/$folder.zip holds"$'\n'"$found"$'\n'"where"$'\n'"$expected"$'\n'"was expected"
+same "dist/$folder.zip" "$(archive_contents "$folder" vexel.exe)" "$(unzip -Z1 "dist/$folder.zip" | LC_ALL=C sort)"
 unzip -q "dist/$folder.zip" -d "$work"
 
 # Neither build finds a starship here, so both show the same passthrough failures.

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "commands/npm_install.hpp"
 #include "commands/presets.hpp"
 #include "commands/settings_file.hpp"
 #include "config/config.hpp"
@@ -126,6 +127,19 @@ bool wire_settings(const fs::path& home, const fs::path& executable, bool force,
   return true;
 }
 
+// The program settings.json is to run: the running executable, or for one
+// that came with npm its per-user copy, made or refreshed first. Nothing when
+// there is none, which has been reported.
+std::optional<fs::path> program_to_wire(const fs::path& executable, const fs::path& home, const ReportLine& report) {
+  if (!is_npm_package_executable(executable)) return executable;
+  auto copy = platform::user_program_path(home);
+  if (!copy) {
+    report("Nowhere to copy vexel to from its npm package: " + copy.error() + " — settings.json left as it is.");
+    return std::nullopt;
+  }
+  return refresh_user_copy(executable, *copy, report);
+}
+
 // Writes the preset to home/.config/vexel.toml unless a configuration that
 // shows a status line would be found from `current_dir`. Never overwrites.
 void write_starter_config(const fs::path& home, std::string_view preset_name,
@@ -189,7 +203,8 @@ bool run_init(const InitOptions& options, const ReportLine& report) {
   }
   bool wired = false;
   if (options.executable) {
-    wired = wire_settings(*home, *options.executable, options.force, report);
+    if (std::optional<fs::path> program = program_to_wire(*options.executable, *home, report))
+      wired = wire_settings(*home, *program, options.force, report);
   } else {
     report("Could not determine the path of the running executable: " + options.executable.error() +
            " — settings.json left as it is.");

@@ -23,11 +23,13 @@ struct InitOptions {
 
 /// `vexel init`, the mirror of `vexel uninstall`: sets the `statusLine` member
 /// of Claude Code's settings.json to run `executable` (creating the file and
-/// its folder when missing, keeping every other member and its place), then
+/// its folder when missing, keeping every other member and its place); an
+/// `executable` that came with vexel's npm package is first copied to the
+/// per-user place and the copy is wired (see npm_install.hpp). Then it
 /// writes the preset to .config/vexel.toml under the home directory when no
 /// configuration with a status line would be found from `current_dir`. Each
 /// step is reported through `report` in one line. True when settings.json
-/// runs `executable` at the end.
+/// runs `executable` (or its copy) at the end.
 bool run_init(const InitOptions& options, const ReportLine& report);
 
 /// `run_init` for the running executable and the working folder.

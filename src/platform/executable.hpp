@@ -11,6 +11,12 @@ namespace vexel::platform {
 /// or the operating system's error text.
 tl::expected<std::filesystem::path, std::string> current_executable();
 
+/// Where a per-user installation keeps this program, one of the places
+/// `vexel uninstall` removes it from: `home`/.local/bin/vexel on POSIX,
+/// %LOCALAPPDATA%\Programs\vexel\vexel.exe on Windows. The error text says
+/// why there is none (LOCALAPPDATA unset or empty).
+tl::expected<std::filesystem::path, std::string> user_program_path(const std::filesystem::path& home);
+
 /// The file name of the program called `program`: "vexel" on POSIX,
 /// "vexel.exe" on Windows.
 std::string executable_file_name(std::string_view program);

@@ -60,6 +60,10 @@ tl::expected<std::filesystem::path, std::string> current_executable() {
 #endif
 }
 
+tl::expected<std::filesystem::path, std::string> user_program_path(const std::filesystem::path& home) {
+  return home / ".local" / "bin" / "vexel";
+}
+
 std::string executable_file_name(std::string_view program) { return std::string(program); }
 
 std::string shell_command(const std::filesystem::path& executable) {

@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "platform/env.hpp"
 #include "platform/executable.hpp"
 #include "platform/path.hpp"
 #include "platform/win32_util.hpp"
@@ -46,6 +47,13 @@ tl::expected<std::filesystem::path, std::string> current_executable() {
     path.resize(path.size() * 2);
   }
   return std::filesystem::path(final_path(path).value_or(path));
+}
+
+tl::expected<std::filesystem::path, std::string> user_program_path(const std::filesystem::path&) {
+  std::optional<std::string> local_app_data = env_var("LOCALAPPDATA");
+  // An empty value would make the path relative to wherever the command runs.
+  if (!local_app_data || local_app_data->empty()) return tl::unexpected(std::string("LOCALAPPDATA is not set"));
+  return path_from_utf8(*local_app_data) / "Programs" / "vexel" / "vexel.exe";
 }
 
 std::string executable_file_name(std::string_view program) { return std::string(program) + ".exe"; }

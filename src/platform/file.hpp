@@ -57,6 +57,15 @@ tl::expected<void, std::string> replace_file(const std::filesystem::path& path, 
                                              LinkAtPath link = LinkAtPath::replace,
                                              Durability durability = Durability::none);
 
+/// Puts the program `content` at `path` as one step, as `replace_file` does:
+/// it is written to a new file beside `path` (created exclusively, never
+/// through a link; executable on POSIX), which then takes the name of `path`.
+/// A program already there is replaced even while it runs (Windows, which
+/// will not replace a running program's file, moves that out of the way as
+/// `remove_program` does); a link there is replaced itself, never followed.
+/// The error text on failure; the temporary file is gone either way.
+tl::expected<void, std::string> install_program(const std::filesystem::path& path, std::string_view content);
+
 /// Deletes the entry `path` as a file: a symbolic link is removed itself, never
 /// its target, and a folder is refused. The error text on failure.
 tl::expected<void, std::string> remove_file(const std::filesystem::path& path);

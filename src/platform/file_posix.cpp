@@ -70,6 +70,37 @@ tl::expected<std::filesystem::path, std::string> final_target(const std::filesys
   return std::filesystem::path(resolved);
 }
 
+// Writes `content` to a new file beside `target`, created exclusively with
+// `mode` (less the umask), and gives it the name of `target`. The file being
+// replaced, when given, hands down its mode and owner.
+tl::expected<void, std::string> write_beside_and_rename(const std::filesystem::path& target, std::string_view content,
+                                                        mode_t mode, const struct stat* replaced,
+                                                        Durability durability) {
+  std::filesystem::path temporary = target;
+  temporary += ".tmp-" + random_name_part();
+  // O_EXCL with O_NOFOLLOW: nothing planted at the name, a link least of all, is ever written through.
+  Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  if (fd.get() < 0) return tl::unexpected(os_error(errno));
+  auto fail = [&](int error) -> tl::expected<void, std::string> {
+    ::unlink(temporary.c_str());
+    return tl::unexpected(os_error(error));
+  };
+  if (replaced != nullptr) {
+    // The settings file of someone who made it private stays private; its
+    // owner stays its owner when an administrator runs the command.
+    if (::fchmod(fd.get(), replaced->st_mode & 07777) != 0) return fail(errno);
+    if (::fchown(fd.get(), replaced->st_uid, replaced->st_gid) != 0 && errno != EPERM) return fail(errno);
+  }
+  if (auto written = write_all(fd.get(), content); !written) {
+    ::unlink(temporary.c_str());
+    return written;
+  }
+  if (durability == Durability::sync && ::fsync(fd.get()) != 0) return fail(errno);
+  if (fd.close() != 0) return fail(errno);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+  return {};
+}
+
 // Why creating a new file failed: the operating system's text, and whether
 // only the name was taken, so that another name may do.
 struct CreationFailure {
@@ -154,30 +185,13 @@ tl::expected<void, std::string> replace_file(const std::filesystem::path& path, 
   }
   struct stat existing {};
   const bool replacing = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+  return write_beside_and_rename(target, content, 0644, replacing ? &existing : nullptr, durability);
+}
 
-  std::filesystem::path temporary = target;
-  temporary += ".tmp-" + random_name_part();
-  // O_EXCL with O_NOFOLLOW: nothing planted at the name, a link least of all, is ever written through.
-  Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (fd.get() < 0) return tl::unexpected(os_error(errno));
-  auto fail = [&](int error) -> tl::expected<void, std::string> {
-    ::unlink(temporary.c_str());
-    return tl::unexpected(os_error(error));
-  };
-  if (replacing) {
-    // The settings file of someone who made it private stays private; its
-    // owner stays its owner when an administrator runs the command.
-    if (::fchmod(fd.get(), existing.st_mode & 07777) != 0) return fail(errno);
-    if (::fchown(fd.get(), existing.st_uid, existing.st_gid) != 0 && errno != EPERM) return fail(errno);
-  }
-  if (auto written = write_all(fd.get(), content); !written) {
-    ::unlink(temporary.c_str());
-    return written;
-  }
-  if (durability == Durability::sync && ::fsync(fd.get()) != 0) return fail(errno);
-  if (fd.close() != 0) return fail(errno);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
-  return {};
+tl::expected<void, std::string> install_program(const std::filesystem::path& path, std::string_view content) {
+  // A running program's file is unlinked by the rename like any other; the
+  // process keeps running the old one.
+  return write_beside_and_rename(path, content, 0755, nullptr, Durability::sync);
 }
 
 tl::expected<void, std::string> create_new_file(const std::filesystem::path& path, std::string_view content) {

@@ -376,6 +376,33 @@ tl::expected<void, std::string> remove_program(const std::filesystem::path& path
   return {};
 }
 
+tl::expected<void, std::string> install_program(const std::filesystem::path& path, std::string_view content) {
+  std::filesystem::path temporary = path;
+  temporary += L".tmp-" + win32::wide(random_name_part());
+  // CREATE_NEW: nothing planted at the name, a link least of all, is ever written through.
+  Handle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file) return last_error();
+  auto fail = [&](std::string error) -> tl::expected<void, std::string> {
+    file.reset();
+    ::DeleteFileW(temporary.c_str());
+    return tl::unexpected(std::move(error));
+  };
+  if (auto written = write_all(file.get(), content); !written) return fail(written.error());
+  if (!::FlushFileBuffers(file.get())) return fail(win32::last_error_text());
+  if (rename_over(file.get(), path)) return {};
+  if (!::CloseHandle(file.release())) return fail(win32::last_error_text());
+  if (::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+  DWORD refused = ::GetLastError();
+  // Access denied is what Windows answers for the file of a running program
+  // (a status line being rendered by the copy this replaces): that file moves
+  // out of the way, and its name is free for the new one.
+  if (refused != ERROR_ACCESS_DENIED) return fail(win32::error_text(refused));
+  if (auto moved = remove_program(path); !moved) return fail(moved.error());
+  if (!::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) return fail(win32::last_error_text());
+  return {};
+}
+
 namespace {
 
 // An entry as a folder listing shows it: its attributes and, for a reparse

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -10,11 +11,13 @@
 #include "commands/presets.hpp"
 #include "commands/settings_file.hpp"
 #include "commands/uninstall.hpp"
+#include "npm_package.hpp"
 #include "platform/executable.hpp"
 #include "platform/path.hpp"
 #include "support/os.hpp"
 #include "support/run_vexel.hpp"
 #include "support/scoped_env.hpp"
+#include "support/stand_in_vexel.hpp"
 #include "support/status_line_command.hpp"
 #include "support/temp_dir.hpp"
 #include "version.hpp"
@@ -303,6 +306,75 @@ TEST_F(Init, AnUnknownExecutableLeavesTheSettingsAndStillWritesTheConfiguration)
   EXPECT_EQ(read_text(settings()), "{}");
 }
 
+// The running executable as npm installs it, in the folder of this
+// platform's package; Claude Code is to run a copy in the per-user place.
+class NpmInit : public Init {
+ protected:
+  ScopedEnv local_app_data_set{"LOCALAPPDATA", (home.path() / "AppData" / "Local").string()};
+  fs::path copy = platform::user_program_path(home.path()).value();
+
+  void SetUp() override {
+    Init::SetUp();
+    const fs::path package = elsewhere.path() / "lib/node_modules" / std::string(k_npm_platform_package);
+    executable = elsewhere.write(package / platform::executable_file_name("vexel"), "binary");
+    elsewhere.write(package / "package.json", R"({"name": ")" + std::string(k_npm_platform_package) + "\"}");
+  }
+};
+
+TEST_F(NpmInit, WiresACopyThatUninstallRemoves) {
+  const std::string v(k_version);
+  const std::string wired =
+      "\"statusLine\" in " + settings() + " already runs this vexel (" + copy.string() + ") — nothing to change.";
+  Outcome outcome = run();
+  EXPECT_TRUE(outcome.wired);
+  EXPECT_EQ(outcome.lines,
+            (Lines{"Copied vexel " + v + " to " + copy.string(),
+                   "Created " + settings() + " with \"statusLine\" running " + platform::shell_command(copy),
+                   filled("Wrote the everyday preset to {config}")}));
+  EXPECT_EQ(read_text(copy), "binary");
+  EXPECT_EQ(Settings::parse(read_text(settings()))["statusLine"]["command"], platform::shell_command(copy));
+
+  outcome = run();
+  EXPECT_TRUE(outcome.wired);
+  EXPECT_EQ(outcome.lines.at(0), copy.string() + " is this vexel " + v + " already — nothing to copy.");
+  EXPECT_EQ(outcome.lines.at(1), wired);
+
+  // After an upgrade of the package, the copy of the older version is refreshed.
+  test::write_stand_in_vexel(copy, "vexel 0.9.0\n");
+  outcome = run();
+  EXPECT_TRUE(outcome.wired);
+  EXPECT_EQ(outcome.lines.at(0), "Replaced vexel 0.9.0 at " + copy.string() + " with vexel " + v);
+  EXPECT_EQ(outcome.lines.at(1), wired);
+  EXPECT_EQ(read_text(copy), "binary");
+
+  Lines removed = uninstall();
+  EXPECT_NE(std::find(removed.begin(), removed.end(), "Removed: " + copy.string()), removed.end());
+  EXPECT_NE(std::find(removed.begin(), removed.end(), "Removed \"statusLine\" from " + settings()), removed.end());
+  EXPECT_FALSE(fs::exists(copy));
+}
+
+TEST_F(NpmInit, AnotherProgramInThePlaceLeavesTheSettingsAlone) {
+  home.write(".claude/settings.json", "{}");
+  home.write(copy, "my own notes");
+  Outcome outcome = run();
+  EXPECT_FALSE(outcome.wired);
+  EXPECT_EQ(outcome.lines, (Lines{copy.string() + " is not a vexel program — left as it is, and settings.json too; "
+                                                  "move it away and run vexel init again.",
+                                  filled("Wrote the everyday preset to {config}")}));
+  EXPECT_EQ(read_text(settings()), "{}");
+  EXPECT_EQ(read_text(copy), "my own notes");
+}
+
+// Beside another package's manifest (a user's own project, say), the
+// executable is wired where it is, as from the tarball.
+TEST_F(NpmInit, AnotherPackagesExecutableIsWiredWhereItLies) {
+  elsewhere.write(executable.parent_path() / "package.json", R"({"name": "my-tools"})");
+  Outcome outcome = run();
+  EXPECT_TRUE(outcome.wired);
+  EXPECT_EQ(outcome.lines.at(0), filled("Created {settings} with \"statusLine\" running {command}"));
+  EXPECT_FALSE(fs::exists(copy));
+}
+
 // The built binary, run as a user would: in an empty home, then through the
 // command it wrote, as Claude Code runs it.
 class InitProcess : public ::testing::Test {
@@ -398,6 +470,47 @@ TEST_F(InitProcess, ACommandThatNeedsQuotingRunsThroughTheShell) {
   test::RunResult version = run_through_shell(command + " --version");
   EXPECT_EQ(version.out, "vexel " + std::string(k_version) + "\n");
   EXPECT_TRUE(run_through_shell(command).out.starts_with("\x1b[1;34mSonnet"));
+}
+
+// From an npm package: the copy is wired, and the status line renders through
+// it once the package is gone (a Node version switch removes it).
+TEST_F(InitProcess, FromAnNpmPackageItsCopyIsWiredAndRendersWithoutIt) {
+  const fs::path package = dir.path() / "prefix/lib/node_modules" / std::string(k_npm_platform_package);
+  const fs::path packaged = package / platform::executable_file_name("vexel");
+  fs::create_directories(package);
+  fs::copy_file(VEXEL_BINARY, packaged);
+  fs::permissions(packaged, fs::perms::owner_all);
+  dir.write(package / "package.json", R"({"name": ")" + std::string(k_npm_platform_package) + "\"}");
+  const fs::path local_app_data = home / "AppData" / "Local";
+  ScopedEnv local_app_data_set("LOCALAPPDATA", local_app_data.string());
+  const fs::path copy = platform::user_program_path(home).value();
+  auto vexel_at = [&](const fs::path& program, std::vector<std::string> args) {
+    return test::run_vexel({.args = std::move(args),
+                            .program = program,
+                            .env = {{"HOME", home.string()}, {"LOCALAPPDATA", local_app_data.string()}},
+                            .cwd = home});
+  };
+
+  test::RunResult result = vexel_at(packaged, {"init"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "Copied vexel " + std::string(k_version) + " to " + copy.string() + "\nCreated " +
+                            (home / ".claude/settings.json").string() + " with \"statusLine\" running " +
+                            platform::shell_command(copy) + "\nWrote the everyday preset to " +
+                            (home / ".config" / "vexel.toml").string() + "\n");
+  EXPECT_EQ(status_line_command_written(), platform::shell_command(copy));
+  EXPECT_EQ(read_text(copy), read_text(VEXEL_BINARY));
+
+  fs::remove_all(dir.path() / "prefix");
+  test::RunResult line = run_through_shell(status_line_command_written());
+  EXPECT_EQ(line.status, 0);
+  EXPECT_EQ(line.err, "");
+  EXPECT_TRUE(line.out.starts_with("\x1b[1;34mSonnet")) << line.out;
+
+  result = vexel_at(copy, {"uninstall"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_EQ(read_text(home / ".claude/settings.json"), "{}\n");
 }
 
 // Started through a link (as from ~/.local/bin), the program file it points to is wired.

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """docs/vexel.schema.json against the presets and against vexel's own reader.
 
-    python3 tests/e2e/vexel_schema_test.py BUILT_VEXEL
+    python3 tests/e2e/vexel_schema_test.py [EMULATOR...] BUILT_VEXEL
+
+(EMULATOR: what runs a cross build's vexel here, such as qemu-aarch64-static.)
 
 Reads TOML with Python's tomllib and validates with Debian's python3-jsonschema,
 as an editor with TOML support would. Each case is also loaded by the built
@@ -95,7 +97,7 @@ class Schema(unittest.TestCase):
                 with self.subTest(text):
                     self.assertEqual(self.errors(tomllib.loads(text)) == [], schema_accepts)
                     config.write_text(text, encoding="utf-8")
-                    run = subprocess.run([VEXEL, "--config", str(config)], input=session, capture_output=True,
+                    run = subprocess.run(VEXEL + ["--config", str(config)], input=session, capture_output=True,
                                          env={"PATH": "/usr/bin:/bin"}, check=False)
                     self.assertEqual(run.returncode == 0, vexel_loads, run.stderr.decode())
 
@@ -103,5 +105,5 @@ class Schema(unittest.TestCase):
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit(__doc__)
-    VEXEL = sys.argv.pop(1)
-    unittest.main(verbosity=2)
+    VEXEL = sys.argv[1:]
+    unittest.main(argv=sys.argv[:1], verbosity=2)

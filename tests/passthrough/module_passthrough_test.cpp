@@ -10,6 +10,7 @@
 #include "passthrough/starship_child.hpp"
 #include "support/file_times.hpp"
 #include "support/fixtures.hpp"
+#include "support/os.hpp"
 #include "support/process_watch.hpp"
 #include "support/run_vexel.hpp"
 #include "support/scoped_env.hpp"
@@ -320,6 +321,7 @@ TEST_F(Passthrough, UnwritableCacheStillAnswers) {
 }
 
 TEST_F(Passthrough, MissingStarshipIsSilentlyNothing) {
+  if (test::start_failures_unseen()) GTEST_SKIP() << test::k_start_failures_unseen;
   test::TempDir empty;
   test::ScopedEnv no_starship("PATH", empty.path().string());
   EXPECT_EQ(render_passthrough("git_branch", session()), std::nullopt);
@@ -372,6 +374,7 @@ TEST_F(PassthroughProcess, FailingOrMissingStarshipLeavesTheRestOfTheLine) {
   EXPECT_NE(failed.err.find(" WARN vexel::passthrough: starship prompt: subprocess exited with non-zero status\n"),
             std::string::npos);
 
+  if (test::start_failures_unseen()) GTEST_SKIP() << test::k_start_failures_unseen;
   test::TempDir empty;
   test::RunResult missing = run({{"PATH", empty.path().string()}, {"VEXEL_LOG", "warn"}});
   EXPECT_EQ(missing.status, 0);

@@ -175,6 +175,7 @@ TEST_F(StarshipPrompt, TemporaryConfigurationIsUniqueAndRemovedWhateverHappens) 
   EXPECT_FALSE(std::filesystem::exists(project.path() / "vexel"));
   EXPECT_EQ(temp_configs_left(), 0);
 
+  if (test::start_failures_unseen()) GTEST_SKIP() << test::k_start_failures_unseen;
   capture.clear();
   test::TempDir empty;
   test::ScopedEnv no_starship("PATH", empty.path().string());

@@ -21,5 +21,11 @@ TEST(ShellCommand, QuotesOnlyWhatAShellWouldSplitOrExpand) {
   for (const auto& [path, command] : cases) EXPECT_EQ(shell_command(path_from_utf8(path)), command) << path;
 }
 
+// Where `vexel init` copies an executable that came with npm: a place that
+// `vexel uninstall` removes it from.
+TEST(UserProgramPath, IsUnderTheHomeFolder) {
+  EXPECT_EQ(user_program_path(path_from_utf8("/home/jo")), path_from_utf8("/home/jo/.local/bin/vexel"));
+}
+
 }  // namespace
 }  // namespace vexel::platform

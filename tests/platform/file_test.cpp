@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/executable.hpp"
 #include "support/os.hpp"
 #include "support/temp_dir.hpp"
 
@@ -162,6 +163,30 @@ TEST(CreateTemporaryFile, MakesANewFileUnderARandomName) {
   auto missing = create_temporary_file(dir.path() / "missing", "t", "", "x");
   ASSERT_FALSE(missing);
   EXPECT_TRUE(test::says_no_such_file(missing.error())) << missing.error();
+}
+
+TEST(InstallProgram, PutsTheProgramInPlaceAsOneStep) {
+  TempDir dir;
+  auto path = dir.path() / executable_file_name("vexel");
+  ASSERT_TRUE(install_program(path, "first"));
+  EXPECT_EQ(read_text(path), "first");
+  ASSERT_TRUE(install_program(path, "second"));
+  EXPECT_EQ(read_text(path), "second");
+  EXPECT_EQ(entries_of(dir.path()), std::vector<fs::path>{path});
+
+  // A link in the place is replaced itself; what it leads to stays.
+  auto target = dir.write("elsewhere/vexel", "packaged");
+  fs::remove(path);
+  if (test::make_symlink(target, path)) {
+    ASSERT_TRUE(install_program(path, "third"));
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(read_text(path), "third");
+    EXPECT_EQ(read_text(target), "packaged");
+  }
+
+  auto result = install_program(dir.path() / "missing" / "vexel", "x");
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(test::says_no_such_file(result.error())) << result.error();
 }
 
 TEST(RandomNamePart, IsSixteenHexDigitsAndDiffersEachTime) {

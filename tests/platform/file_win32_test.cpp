@@ -218,5 +218,29 @@ TEST(RemoveProgramWindows, ARunningProgramsFileLeavesItsPlace) {
   EXPECT_FALSE(remove_program(idle));
 }
 
+// Windows will not replace the file of a running program (a status line
+// being rendered by the copy `vexel init` refreshes): it moves out of the way.
+TEST(InstallProgramWindows, ARunningProgramIsReplaced) {
+  TempDir dir, temporary;
+  test::ScopedEnv tmp("TMP", path_to_utf8(temporary.path()));
+  auto program = dir.path() / "vexel.exe";
+  fs::copy_file(test::test_helper(), program);
+  std::wstring command = L"\"" + program.native() + L"\" sleep 60000";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  ASSERT_TRUE(::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                               nullptr, &startup, &started));
+  Handle process(started.hProcess), thread(started.hThread);
+
+  ASSERT_TRUE(install_program(program, "the new program"));
+  EXPECT_EQ(read_text(program), "the new program");
+  EXPECT_EQ(::WaitForSingleObject(process.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the program still runs";
+  ::TerminateProcess(process.get(), 0);
+  ::WaitForSingleObject(process.get(), 10000);
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename(), program.filename()) << "left beside it";
+}
+
 }  // namespace
 }  // namespace vexel::platform

@@ -9,6 +9,7 @@
 
 #include "platform/path.hpp"
 #include "support/helper_program.hpp"
+#include "support/os.hpp"
 #include "support/process_watch.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -109,6 +110,7 @@ TEST(RunProcess, FindsProgramsOnPathAndReportsWhatIsMissing) {
     auto found = run_process({.program = "vexel-probe", .args = {"print-args", "x"}});
     ASSERT_TRUE(found) << found.error();
     EXPECT_EQ(found->out, "x|");
+    if (test::start_failures_unseen()) GTEST_SKIP() << test::k_start_failures_unseen;
     EXPECT_FALSE(run_process({.program = "vexel-no-such-program"}));
   }
   ProcessSpec nowhere = helper({"print-args"});

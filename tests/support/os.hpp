@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "test_emulator.hpp"
+
 namespace vexel::test {
 
 /// The device that reads as empty and swallows every write ("/dev/null", "NUL").
@@ -23,6 +25,14 @@ bool says_no_such_file(std::string_view error);
 /// unless it runs as root; not on Windows, which keeps access lists instead
 /// (and Wine does not enforce them).
 bool file_modes_restrict_this_process();
+
+/// True when this test program runs under qemu-user, as a cross build's tests
+/// do: its child processes start as copies of it (qemu makes the vfork that
+/// posix_spawn uses a fork), so a program that cannot be started, a missing
+/// one say, ends with status 127 rather than being reported as an error.
+inline bool start_failures_unseen() { return !k_emulator.empty(); }
+inline constexpr std::string_view k_start_failures_unseen =
+    "under qemu-user a program that cannot be started is a child that exits with status 127, not an error";
 
 /// Why a test that needs symbolic links is skipped where `make_symlink` fails.
 inline constexpr std::string_view k_no_symlinks =

@@ -37,7 +37,8 @@ inline std::vector<long> pids_printed(const std::string& out) {
 inline constexpr int k_status_ended_by_host = 128 + 15;
 
 /// Ends process `pid` as a host that moves on would: SIGTERM on POSIX,
-/// TerminateProcess on Windows.
+/// TerminateProcess on Windows. A `pid` that names no single process (0 or
+/// less) is left alone.
 void end_as_a_host_would(long pid);
 
 }  // namespace vexel::test

@@ -45,6 +45,10 @@ bool ends(long pid) {
   return true;
 }
 
-void end_as_a_host_would(long pid) { ::kill(static_cast<pid_t>(pid), SIGTERM); }
+void end_as_a_host_would(long pid) {
+  // Not 0 or -1, which a process that never started leaves behind: kill(2)
+  // would take them for this process group, or for every process there is.
+  if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGTERM);
+}
 
 }  // namespace vexel::test

@@ -8,10 +8,15 @@
 
 namespace vexel::test {
 
+/// Where a program comes from: the build, which a cross build runs through its
+/// emulator, or this machine (a shell).
+enum class ProgramOrigin { build, host };
+
 struct RunOptions {
   std::vector<std::string> args{};
   /// The program to run in place of the built binary (a copy of it, say).
   std::filesystem::path program{};
+  ProgramOrigin origin = ProgramOrigin::build;
   std::string stdin_text{};
   /// Keep the write end of stdin open after writing (a host that never closes it).
   bool keep_stdin_open = false;
@@ -41,7 +46,8 @@ struct RunResult {
   bool killed = false;  ///< still running after the hang guard and killed
 };
 
-/// Runs the built `vexel` binary and collects what it wrote.
+/// Runs the built `vexel` binary (through the emulator of a cross build, see
+/// test_emulator.hpp) and collects what it wrote.
 RunResult run_vexel(const RunOptions& options);
 
 }  // namespace vexel::test

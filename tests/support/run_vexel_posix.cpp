@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "support/run_vexel.hpp"
+#include "test_emulator.hpp"
 
 extern char** environ;
 
@@ -55,7 +56,9 @@ RunResult run_vexel(const RunOptions& options) {
   int in[2], out[2], err[2];
   if (!make_pipe(in) || !make_pipe(out) || !make_pipe(err)) return {};
 
-  std::vector<std::string> args{options.program.empty() ? std::string(VEXEL_BINARY) : options.program.string()};
+  std::vector<std::string> args;
+  if (options.origin == ProgramOrigin::build) args = k_emulator;
+  args.push_back(options.program.empty() ? std::string(VEXEL_BINARY) : options.program.string());
   args.insert(args.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

@@ -1,6 +1,7 @@
 // The test helper on Windows. Copied as starship.exe it plays starship
-// instead, where the POSIX tests use a shell script, which Windows cannot run
-// as a program (see support/stand_in_starship.hpp).
+// instead, and run with --version another vexel, where the POSIX tests use a
+// shell script, which Windows cannot run as a program (see
+// support/stand_in_starship.hpp and support/stand_in_vexel.hpp).
 #include <windows.h>
 // windows.h first: tlhelp32.h builds on it.
 #include <tlhelp32.h>
@@ -225,6 +226,12 @@ int wmain(int argc, wchar_t** argv) {
   bool sleeper = wide_args.size() == 2 && wide_args[0] == L"sleep";
   if (!sleeper && ::CompareStringOrdinal(name.c_str(), -1, L"starship.exe", -1, TRUE) == CSTR_EQUAL)
     return play_starship(wide_args);
+  if (wide_args.size() == 1 && wide_args[0] == L"--version") {  // another vexel: the file <its own path>.version
+    std::string text;
+    read_file(self + L".version", text);
+    write_out(text);
+    return 0;
+  }
   std::vector<std::string> args;
   for (const auto& arg : wide_args) args.push_back(utf8(arg));
   return run(args);
