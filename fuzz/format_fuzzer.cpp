@@ -11,12 +11,13 @@
 namespace {
 
 constexpr std::uint64_t k_now = 1738332000;
+constexpr vexel::platform::TimeZone k_zone = vexel::platform::fixed_zone(0);
 
 // A usage template filled the previous way: each placeholder in place, in order.
 std::string filled_as_before(std::string_view format, double pct, std::optional<std::uint64_t> reset) {
   std::string text(format);
   for (std::string_view placeholder : {"{pct}", "{remaining}", "{reset}", "{reset_at}", "{pace}"}) {
-    std::string value = vexel::render_window_text(pct, reset, 18000, placeholder, k_now);
+    std::string value = vexel::render_window_text(pct, reset, 18000, placeholder, k_now, k_zone);
     vexel::fuzz::reference::replace_all(text, placeholder, value);
   }
   return text;
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vexel::fuzz::broken("tokenize_line differs from the reference");
   double pct = static_cast<double>(size % 150);
   std::optional<std::uint64_t> reset = size % 3 == 0 ? std::nullopt : std::optional<std::uint64_t>(k_now + size * 97);
-  if (vexel::render_window_text(pct, reset, 18000, format, k_now) != filled_as_before(format, pct, reset))
+  if (vexel::render_window_text(pct, reset, 18000, format, k_now, k_zone) != filled_as_before(format, pct, reset))
     vexel::fuzz::broken("render_window_text differs from the reference");
 
   vexel::SubfieldConfig sub;

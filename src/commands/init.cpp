@@ -4,6 +4,7 @@
 
 #include "commands/npm_install.hpp"
 #include "commands/presets.hpp"
+#include "commands/settings_edit.hpp"
 #include "commands/settings_file.hpp"
 #include "config/config.hpp"
 #include "config/discovery.hpp"
@@ -70,16 +71,18 @@ bool wire_settings(const fs::path& home, const fs::path& executable, bool force,
   const fs::path path = settings_path(home);
   const std::string shown = platform::path_to_utf8(path);
   const std::string command = platform::shell_command(executable);
-  const Settings wanted = {{"type", "command"}, {"command", command}};
 
   if (!platform::file_info(path)) {
     if (auto made = platform::create_folders(path.parent_path()); !made) {
       report("Could not create " + platform::path_to_utf8(path.parent_path()) + ": " + made.error());
       return false;
     }
-    Settings settings = Settings::object();
-    settings["statusLine"] = wanted;
-    if (auto written = write_settings(path, settings); !written) {
+    auto created = with_status_line("{}\n", command, max_rewritten_bytes(0));
+    if (!created) {
+      report("Could not serialize " + shown + ": " + created.error());
+      return false;
+    }
+    if (auto written = write_settings(path, *created); !written) {
       report(written.error());
       return false;
     }
@@ -92,30 +95,30 @@ bool wire_settings(const fs::path& home, const fs::path& executable, bool force,
     report(settings.error());
     return false;
   }
-  auto existing = settings->find("statusLine");
+  auto existing = settings->value.find("statusLine");
   std::string replaced;
-  if (existing == settings->end()) {
-    // Last, so that `vexel uninstall` gives back the members in their order.
-    (*settings)["statusLine"] = wanted;
-  } else if (runs_executable(*existing, executable)) {
-    report("\"statusLine\" in " + shown + " already runs this vexel (" + platform::path_to_utf8(executable) +
-           ") — nothing to change.");
-    return true;
-  } else if (!force) {
-    report("\"statusLine\" in " + shown + " " + described(*existing) +
-           " — left as it is; vexel init --force replaces it.");
-    return false;
-  } else {
-    replaced = described(*existing);
-    // Claude Code's other statusLine settings (its padding) stay as they were.
-    if (existing->is_object()) {
-      (*existing)["type"] = "command";
-      (*existing)["command"] = command;
-    } else {
-      *existing = wanted;
+  if (existing != settings->value.end()) {
+    if (runs_executable(*existing, executable)) {
+      report("\"statusLine\" in " + shown + " already runs this vexel (" + platform::path_to_utf8(executable) +
+             ") — nothing to change.");
+      return true;
     }
+    if (!force) {
+      report("\"statusLine\" in " + shown + " " + described(*existing) +
+             " — left as it is; vexel init --force replaces it.");
+      return false;
+    }
+    replaced = described(*existing);
   }
-  if (auto written = write_settings(path, *settings); !written) {
+  // Only the statusLine member changes: the user's layout, key order and
+  // number texts stay byte for byte. A new member goes last, so that
+  // `vexel uninstall` gives back the members in their order.
+  auto text = with_status_line(settings->text, command, max_rewritten_bytes(settings->text.size()));
+  if (!text) {
+    report("Could not serialize " + shown + ": " + text.error());
+    return false;
+  }
+  if (auto written = write_settings(path, *text); !written) {
     report(written.error());
     return false;
   }

@@ -1,9 +1,12 @@
 #include "commands/settings_file.hpp"
 
+#include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "platform/file.hpp"
 #include "platform/path.hpp"
+#include "text/json_layout.hpp"
 #include "text/unicode.hpp"
 
 namespace vexel {
@@ -11,6 +14,7 @@ namespace {
 
 // Claude Code's settings run to a few kilobytes, long permission lists included.
 constexpr std::size_t k_max_settings_bytes = 4 << 20;
+constexpr std::size_t k_max_settings_depth = 512;
 
 tl::expected<Settings, std::string> parse_settings(const std::string& text) {
   // The reader would skip a byte-order mark silently; it is neither white space nor JSON.
@@ -34,30 +38,32 @@ tl::expected<Settings, std::string> parse_settings(const std::string& text) {
 
 std::filesystem::path settings_path(const std::filesystem::path& home) { return home / ".claude/settings.json"; }
 
-tl::expected<Settings, std::string> read_settings(const std::filesystem::path& path) {
+tl::expected<SettingsFile, std::string> read_settings(const std::filesystem::path& path) {
   const std::string shown = platform::path_to_utf8(path);
   auto text = platform::read_file(path, k_max_settings_bytes);
   if (text && !is_valid_utf8(*text)) text = tl::unexpected(std::string("stream did not contain valid UTF-8"));
+  // Real settings nest a few levels; far deeper ones are hostile or broken,
+  // and laying them out again would cost time and space with the square of
+  // the depth.
+  if (text && json_nested_deeper_than(*text, k_max_settings_depth))
+    text = tl::unexpected("nested more than " + std::to_string(k_max_settings_depth) + " levels deep");
   if (!text) return tl::unexpected("Could not read " + shown + ": " + text.error());
   auto settings = parse_settings(*text);
   if (!settings) return tl::unexpected("Could not parse " + shown + ": " + settings.error());
-  return settings;
+  return SettingsFile{std::move(*text), std::move(*settings)};
 }
 
-tl::expected<void, std::string> write_settings(const std::filesystem::path& path, const Settings& settings) {
-  const std::string shown = platform::path_to_utf8(path);
-  std::string text;
-  try {
-    text = settings.dump(2) + "\n";
-  } catch (const Settings::exception& error) {
-    return tl::unexpected("Could not serialize " + shown + ": " + error.what());
-  }
+std::size_t max_rewritten_bytes(std::size_t read_bytes) {
+  return std::min(k_max_settings_bytes, 16 * read_bytes + (64 << 10));
+}
+
+tl::expected<void, std::string> write_settings(const std::filesystem::path& path, std::string_view text) {
   // A full disk or a kill half-way must not cost the user every other setting:
   // the file is replaced whole or not at all. A settings.json that is a link
   // into the user's dotfiles stays a link; its target gets the new content.
   if (auto written = platform::replace_file(path, text, platform::LinkAtPath::follow, platform::Durability::sync);
       !written)
-    return tl::unexpected("Could not write " + shown + ": " + written.error());
+    return tl::unexpected("Could not write " + platform::path_to_utf8(path) + ": " + written.error());
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "commands/settings_edit.hpp"
 #include "commands/settings_file.hpp"
 #include "config/config.hpp"
 #include "config/home_dir.hpp"
@@ -66,22 +67,6 @@ void remove_executables(const fs::path& home, const ReportLine& report) {
   }
 }
 
-// The object without `statusLine`: its last member moves into the freed place
-// and every other member keeps its position.
-Settings without_status_line(const Settings& settings) {
-  Settings result = Settings::object();
-  auto last = std::prev(settings.end());
-  bool status_line_was_last = last.key() == "statusLine";
-  for (auto member = settings.begin(); member != settings.end(); ++member) {
-    if (member.key() == "statusLine") {
-      if (!status_line_was_last) result[last.key()] = last.value();
-    } else if (member != last || status_line_was_last) {
-      result[member.key()] = member.value();
-    }
-  }
-  return result;
-}
-
 void remove_status_line(const fs::path& home, const ReportLine& report) {
   const fs::path path = settings_path(home);
   const std::string shown = platform::path_to_utf8(path);
@@ -96,11 +81,18 @@ void remove_status_line(const fs::path& home, const ReportLine& report) {
   }
   // Without the member there is nothing to change, and rewriting would only
   // lose the user's own layout.
-  if (!settings->contains("statusLine")) {
+  if (!settings->value.contains("statusLine")) {
     report("\"statusLine\" not found in " + shown + " — skipping.");
     return;
   }
-  if (auto written = write_settings(path, without_status_line(*settings)); !written) {
+  // Numbers and strings keep their text: a wide integer read into a number
+  // and printed again would come back as a float.
+  auto text = without_status_line(settings->text, max_rewritten_bytes(settings->text.size()));
+  if (!text) {
+    report("Could not serialize " + shown + ": " + text.error());
+    return;
+  }
+  if (auto written = write_settings(path, *text); !written) {
     report(written.error());
     return;
   }

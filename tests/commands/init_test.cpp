@@ -113,11 +113,11 @@ TEST_F(Init, WiresTheStatusLineAndKeepsEveryOtherSetting) {
       "{\n  \"statusLine\": {\n    \"type\": \"command\",\n    \"command\": \"{command_json}\"\n  }\n}\n";
   const Case cases[] = {
       {std::nullopt, false, wired_alone, "Created {settings} with \"statusLine\" running {command}", true},
+      // Only the new member's bytes are added, laid out like the member before it.
       {R"({"model": "opus", "hooks": {}, "env": {"A": "1"}})", false,
-       "{\n  \"model\": \"opus\",\n  \"hooks\": {},\n  \"env\": {\n    \"A\": \"1\"\n  },\n  \"statusLine\": {\n"
-       "    \"type\": \"command\",\n    \"command\": \"{command_json}\"\n  }\n}\n",
+       R"({"model": "opus", "hooks": {}, "env": {"A": "1"}, "statusLine": {"type": "command", "command": "{command_json}"}})",
        "Added \"statusLine\" to {settings}, running {command}", true},
-      {"{}", false, wired_alone, "Added \"statusLine\" to {settings}, running {command}", true},
+      {"{}\n", false, wired_alone, "Added \"statusLine\" to {settings}, running {command}", true},
       // Already wired: the file is not even rewritten.
       {R"({"a":1,"statusLine":{"type":"command","command":"{command_json}"}})", false,
        R"({"a":1,"statusLine":{"type":"command","command":"{command_json}"}})",
@@ -130,10 +130,9 @@ TEST_F(Init, WiresTheStatusLineAndKeepsEveryOtherSetting) {
        "\"statusLine\" in {settings} is [1,\"\\u001b[31m\"] — left as it is; vexel init --force replaces it.", false},
       // Replaced in its place; Claude Code's own statusLine settings stay.
       {R"({"a": 1, "statusLine": {"type": "command", "command": "other", "padding": 0}, "b": 2})", true,
-       "{\n  \"a\": 1,\n  \"statusLine\": {\n    \"type\": \"command\",\n    \"command\": \"{command_json}\",\n"
-       "    \"padding\": 0\n  },\n  \"b\": 2\n}\n",
+       R"({"a": 1, "statusLine": {"type": "command", "command": "{command_json}", "padding": 0}, "b": 2})",
        "Replaced \"statusLine\" in {settings}, which runs \"other\"; it now runs {command}", true},
-      {R"({"statusLine": "weird"})", true, wired_alone,
+      {"{\n  \"statusLine\": \"weird\"\n}\n", true, wired_alone,
        "Replaced \"statusLine\" in {settings}, which is \"weird\"; it now runs {command}", true},
   };
   for (const auto& c : cases) {
@@ -203,6 +202,67 @@ TEST_F(Init, UninstallGivesBackTheSettingsAsTheyWere) {
       EXPECT_EQ(after, before);
     }
   }
+}
+
+// A hand-formatted file keeps every byte outside statusLine, and uninstall
+// gives back every number as it was written.
+TEST_F(Init, AHandFormattedFileKeepsItsLayoutAndNumbers) {
+  const std::string before =
+      "{\n"
+      "    \"id\":    123456789012345678901234567890,\n"
+      "    \"ratio\": 1.50,  \"limit\": 1E5,\n"
+      "    \"statusLine\": { \"type\": \"command\", \"command\": \"other\", \"padding\": 2 },\n"
+      "    \"env\": { \"A\": \"\\u00e9\" }\n"
+      "}\n";
+  home.write(".claude/settings.json", before);
+  ASSERT_TRUE(run({.force = true}).wired);
+  EXPECT_EQ(read_text(settings()), replaced(before, "\"other\"", "\"" + filled("{command_json}") + "\""));
+
+  EXPECT_EQ(uninstall_settings_line(), "Removed \"statusLine\" from " + settings());
+  EXPECT_EQ(read_text(settings()),
+            "{\n  \"id\": 123456789012345678901234567890,\n  \"ratio\": 1.50,\n  \"limit\": 1E5,\n"
+            "  \"env\": {\n    \"A\": \"\\u00e9\"\n  }\n}\n");
+}
+
+// Deeper than any real settings.json: left untouched by both commands, which
+// say why, and nothing is laid out (a recursive printer overflowed the stack
+// at 100,000 levels, and wrote 48 MB for 5,000).
+TEST_F(Init, SettingsNestedTooDeeplyAreLeftUntouched) {
+  for (std::size_t levels : {513, 5'000, 100'000}) {
+    const std::string text = "{\"a\":" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+    home.write(".claude/settings.json", text);
+    Outcome outcome = run({.force = true});
+    EXPECT_FALSE(outcome.wired);
+    ASSERT_FALSE(outcome.lines.empty());
+    EXPECT_EQ(outcome.lines[0], "Could not read " + settings() + ": nested more than 512 levels deep");
+    EXPECT_EQ(uninstall_settings_line(), outcome.lines[0]);
+    EXPECT_EQ(read_text(settings()), text);
+  }
+  const std::string deepest = "{\"a\":" + std::string(511, '[') + std::string(511, ']') + "}";
+  home.write(".claude/settings.json", deepest);
+  EXPECT_TRUE(run().wired);
+}
+
+// What is written stays a small multiple of what was read, and never more
+// than vexel reads back.
+TEST_F(Init, ARewriteLargerThanTheBoundIsRefused) {
+  const std::string near_limit = "{\"a\": \"" + std::string((4 << 20) - 20, 'x') + "\"}";
+  home.write(".claude/settings.json", near_limit);
+  Outcome outcome = run();
+  EXPECT_FALSE(outcome.wired);
+  EXPECT_EQ(outcome.lines.at(0), "Could not serialize " + settings() + ": the result would be larger than " +
+                                     std::to_string(4 << 20) + " bytes");
+  EXPECT_EQ(read_text(settings()), near_limit);
+
+  // A few kilobytes that would lay out to megabytes, one line per element 500 levels in.
+  std::string elements;
+  for (int i = 0; i < 1000; ++i) elements += "1,";
+  const std::string wide =
+      "{\"statusLine\":1,\"a\":" + std::string(500, '[') + elements + "1" + std::string(500, ']') + "}";
+  home.write(".claude/settings.json", wide);
+  const std::string line = uninstall_settings_line();
+  EXPECT_TRUE(line.starts_with("Could not serialize " + settings() + ": the result would be larger than ")) << line;
+  EXPECT_EQ(read_text(settings()), wide);
 }
 
 TEST_F(Init, ALinkedSettingsFileStaysALink) {
@@ -451,6 +511,18 @@ TEST_F(InitProcess, AnotherStatusLineIsReplacedOnlyWithForce) {
   result = vexel({"init", "--force"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(status_line_command_written(), platform::shell_command(fs::canonical(VEXEL_BINARY)));
+}
+
+// A file far deeper than any settings.json ends the command with a report, not a crash.
+TEST_F(InitProcess, DeeplyNestedSettingsEndWithAReport) {
+  const std::string settings = (home / ".claude/settings.json").string();
+  const std::string text = "{\"a\":" + std::string(99'999, '[') + std::string(99'999, ']') + "}";
+  dir.write(settings, text);
+  test::RunResult result = vexel({"init"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+            "Could not read " + settings + ": nested more than 512 levels deep");
+  EXPECT_EQ(read_text(settings), text);
 }
 
 // A program file whose path holds a blank and a quote still runs through the

@@ -137,6 +137,9 @@ TEST_F(Uninstall, SettingsAreRewrittenWithTheLastMemberInTheFreedPlace) {
       {R"({"statusLine":null,"hooks":{},"list":[],"n":[1,{"x":"é\n"}],"z":0.5,"f":false})",
        "{\n  \"f\": false,\n  \"hooks\": {},\n  \"list\": [],\n  \"n\": [\n    1,\n    {\n      \"x\": \"é\\n\"\n"
        "    }\n  ],\n  \"z\": 0.5\n}\n"},
+      // Numbers come back as written, not as the library would print them.
+      {R"({"statusLine": 1, "id": 123456789012345678901234567890, "r": [1.50, 1E5, -0.0e-1]})",
+       "{\n  \"r\": [\n    1.50,\n    1E5,\n    -0.0e-1\n  ],\n  \"id\": 123456789012345678901234567890\n}\n"},
   };
   for (const auto& c : cases) {
     home.write(".claude/settings.json", c.before);
