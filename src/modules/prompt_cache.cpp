@@ -1,7 +1,6 @@
 #include "modules/prompt_cache.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "modules/module_rendering.hpp"
 
@@ -33,17 +32,10 @@ std::optional<std::string_view> warm_style(const PromptCacheConfig& table, std::
 }  // namespace
 
 std::string countdown_text(std::uint64_t seconds) {
-  char text[48];
-  if (seconds < 60) {
-    std::snprintf(text, sizeof text, "%llus", static_cast<unsigned long long>(seconds));
-  } else if (seconds < 3600) {
-    std::snprintf(text, sizeof text, "%llum%02llus", static_cast<unsigned long long>(seconds / 60),
-                  static_cast<unsigned long long>(seconds % 60));
-  } else {
-    std::snprintf(text, sizeof text, "%lluh%02llum", static_cast<unsigned long long>(seconds / 3600),
-                  static_cast<unsigned long long>(seconds % 3600 / 60));
-  }
-  return text;
+  auto two_digits = [](std::uint64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  if (seconds < 60) return std::to_string(seconds) + "s";
+  if (seconds < 3600) return std::to_string(seconds / 60) + "m" + two_digits(seconds % 60) + "s";
+  return std::to_string(seconds / 3600) + "h" + two_digits(seconds % 3600 / 60) + "m";
 }
 
 std::optional<std::string> render_prompt_cache_at(const Context& context, const VexelConfig& config,
