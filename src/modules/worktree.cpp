@@ -7,7 +7,8 @@ namespace vexel {
 std::optional<std::string> render_worktree(const Context& context, const VexelConfig& config) {
   const auto& table = config.worktree;
   if (table && table->is_disabled()) return std::nullopt;
-  const Worktree worktree = context.worktree.value_or(Worktree{});
+  static const Worktree k_none;
+  const Worktree& worktree = context.worktree ? *context.worktree : k_none;
   std::optional<std::string> name = worktree.name;
   if (!name && context.workspace) name = context.workspace->git_worktree;
   if (!name) {
