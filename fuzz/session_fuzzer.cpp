@@ -23,6 +23,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_config.context_bar.emplace().format = "[$symbol$value]($style)";
   g_config.cost.emplace().warn_threshold = 1;
   g_config.usage_limits.emplace().show_per_model = true;
+  g_config.pr.emplace().hyperlink = true;
+  g_config.prompt_cache.emplace().format = "{state} {remaining} {ttl}";
   return 0;
 }
 

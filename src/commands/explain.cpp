@@ -30,12 +30,20 @@ std::string pad(std::string text, std::size_t width) {
   return text;
 }
 
-// Drops terminal escapes: every ESC, and after "ESC[" everything up to the next ASCII letter.
+// Drops terminal escapes: every ESC, after "ESC[" everything up to the next
+// ASCII letter, and after "ESC]" everything up to its end.
 std::string strip_escapes(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\x1b') {
       out += text[i];
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == ']') {
+      // An operating-system command such as a hyperlink, up to its BEL or ESC and backslash.
+      std::size_t j = i + 2;
+      while (j < text.size() && text[j] != '\a' && text[j] != '\x1b') ++j;
+      i = j < text.size() && text[j] == '\x1b' && j + 1 < text.size() && text[j + 1] == '\\' ? j + 1 : j;
       continue;
     }
     if (i + 1 < text.size() && text[i + 1] == '[') {
@@ -57,6 +65,36 @@ std::string fit_value(std::string_view text) {
 
 std::string row(const std::string& name, const std::string& value, const std::string& config) {
   return pad(name, k_name_width) + " " + pad(value, k_value_width) + " " + config;
+}
+
+// Whether a line template of `config` names the token `name`: "$" and the
+// name, ended where the line language ends a name.
+bool names_token(const VexelConfig& config, std::string_view name) {
+  auto in = [&](std::string_view line) {
+    const std::string token = "$" + std::string(name);
+    for (auto at = line.find(token); at != std::string_view::npos; at = line.find(token, at + 1)) {
+      std::size_t end = at + token.size();
+      if (end == line.size() || std::string_view(" \t\n\v\f\r$[").find(line[end]) != std::string_view::npos)
+        return true;
+    }
+    return false;
+  };
+  if (config.format && in(*config.format)) return true;
+  if (config.lines)
+    for (const std::string& line : *config.lines)
+      if (in(line)) return true;
+  return false;
+}
+
+// Modules added later are listed only where a configuration asks for them,
+// so that the report of an existing configuration reads as before.
+bool listed(std::string_view name, const VexelConfig& config) {
+  const NativeModule* module = native_module_of(name);
+  if (!module || module->explain_listing == ExplainListing::always) return true;
+  if (module->table_in(config)) return true;
+  for (const NativeToken& token : module->tokens)
+    if (names_token(config, token.name)) return true;
+  return false;
 }
 
 struct ExplainSession {
@@ -92,6 +130,7 @@ std::string build_explain_report(const Context& context, const VexelConfig& conf
   };
   std::vector<Hint> hints;
   for (std::string_view name : NATIVE_MODULE_NAMES) {
+    if (!listed(name, config)) continue;
     std::string config_label = config_table_label(name, config).value_or("(default)");
     if (auto value = render_native_module(name, context, config)) {
       lines.push_back(row(std::string(name), fit_value(strip_escapes(*value)), config_label));

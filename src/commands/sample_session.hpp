@@ -17,7 +17,7 @@ struct SampleSession {
   std::optional<std::string> note;  ///< set only on the run that created the user's copy
 };
 
-/// The built-in sample document: 1173 bytes, every line ending in CR LF.
+/// The built-in sample document: 1782 bytes, every line ending in CR LF.
 std::string_view sample_session_document();
 
 /// $HOME/.config/vexel/sample-context.json, or nothing when HOME is unset,

@@ -153,6 +153,28 @@ struct AccountConfig : StyleKey, SymbolKey, DisabledKey, FormatKey {
   std::optional<std::map<std::string, std::string>> labels;
 };
 
+/// The keys of a module that lays its values out with a text template of
+/// `{placeholder}`s: [vexel.worktree], [vexel.repo], [vexel.session_name],
+/// and the flags [vexel.thinking] and [vexel.fast_mode].
+struct TemplateModuleConfig : StyleKey, SymbolKey, DisabledKey, FormatKey {};
+using WorktreeConfig = TemplateModuleConfig;
+using RepoConfig = TemplateModuleConfig;
+using SessionNameConfig = TemplateModuleConfig;
+using FlagModuleConfig = TemplateModuleConfig;
+
+struct PullRequestConfig : StyleKey, SymbolKey, DisabledKey, FormatKey {
+  /// The style for a review state, keyed by the state as Claude Code sends it.
+  std::optional<std::map<std::string, std::string>> state_styles;
+  /// Whether the text links to the pull request (an OSC 8 hyperlink).
+  std::optional<bool> hyperlink;
+};
+
+/// Thresholds are seconds left: at or below them the warning or critical style applies.
+struct PromptCacheConfig : StyleKey, SymbolKey, DisabledKey, ThresholdKeys, FormatKey {
+  std::optional<std::string> cold_symbol;  ///< in place of `symbol` once the cache is cold or expired
+  std::optional<std::string> cold_style;   ///< in place of `style` likewise
+};
+
 /// The whole configuration. The default value (every field absent) renders nothing.
 struct VexelConfig {
   std::optional<std::vector<std::string>> lines;
@@ -170,6 +192,13 @@ struct VexelConfig {
   std::optional<PeakUsageConfig> peak_usage;
   std::optional<StarshipPromptConfig> starship_prompt;
   std::optional<AccountConfig> account;
+  std::optional<PullRequestConfig> pr;
+  std::optional<WorktreeConfig> worktree;
+  std::optional<RepoConfig> repo;
+  std::optional<SessionNameConfig> session_name;
+  std::optional<PromptCacheConfig> prompt_cache;
+  std::optional<FlagModuleConfig> thinking;
+  std::optional<FlagModuleConfig> fast_mode;
 };
 
 /// The largest configuration file read: far above any real one, small enough

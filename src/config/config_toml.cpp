@@ -368,6 +368,25 @@ const std::vector<Field<AccountConfig>>& account_fields() {
   return fields;
 }
 
+const std::vector<Field<TemplateModuleConfig>>& template_module_fields() {
+  static const auto fields = fields_of<TemplateModuleConfig>(k_style, k_symbol, k_disabled, k_format);
+  return fields;
+}
+
+const std::vector<Field<PullRequestConfig>>& pull_request_fields() {
+  using R = PullRequestConfig;
+  static const auto fields = fields_of<R>(k_style, k_symbol, k_disabled, k_format,
+                                          key<&R::state_styles>("state_styles"), key<&R::hyperlink>("hyperlink"));
+  return fields;
+}
+
+const std::vector<Field<PromptCacheConfig>>& prompt_cache_fields() {
+  using R = PromptCacheConfig;
+  static const auto fields = fields_of<R>(k_style, k_symbol, k_disabled, k_thresholds, k_format,
+                                          key<&R::cold_symbol>("cold_symbol"), key<&R::cold_style>("cold_style"));
+  return fields;
+}
+
 const std::vector<Field<VexelConfig>>& vexel_fields() {
   using R = VexelConfig;
   static const auto fields = fields_of<R>(
@@ -380,7 +399,13 @@ const std::vector<Field<VexelConfig>>& vexel_fields() {
       module_table<&R::usage_limits, usage_limits_fields>("usage_limits"),
       module_table<&R::peak_usage, peak_usage_fields>("peak_usage"),
       module_table<&R::starship_prompt, starship_prompt_fields>("starship_prompt"),
-      module_table<&R::account, account_fields>("account"));
+      module_table<&R::account, account_fields>("account"), module_table<&R::pr, pull_request_fields>("pr"),
+      module_table<&R::worktree, template_module_fields>("worktree"),
+      module_table<&R::repo, template_module_fields>("repo"),
+      module_table<&R::session_name, template_module_fields>("session_name"),
+      module_table<&R::prompt_cache, prompt_cache_fields>("prompt_cache"),
+      module_table<&R::thinking, template_module_fields>("thinking"),
+      module_table<&R::fast_mode, template_module_fields>("fast_mode"));
   return fields;
 }
 

@@ -9,12 +9,19 @@
 #include "modules/context_window.hpp"
 #include "modules/cost.hpp"
 #include "modules/effort.hpp"
+#include "modules/fast_mode.hpp"
 #include "modules/model.hpp"
 #include "modules/peak_usage.hpp"
+#include "modules/pr.hpp"
+#include "modules/prompt_cache.hpp"
+#include "modules/repo.hpp"
 #include "modules/session.hpp"
+#include "modules/session_name.hpp"
+#include "modules/thinking.hpp"
 #include "modules/usage_limits.hpp"
 #include "modules/vim.hpp"
 #include "modules/workspace.hpp"
+#include "modules/worktree.hpp"
 
 namespace vexel {
 namespace {
@@ -120,6 +127,34 @@ constexpr NativeToken k_account_tokens[] = {
     {"vexel.account", render_account},
 };
 
+constexpr NativeToken k_pr_tokens[] = {
+    {"vexel.pr", render_pr},
+};
+
+constexpr NativeToken k_worktree_tokens[] = {
+    {"vexel.worktree", render_worktree},
+};
+
+constexpr NativeToken k_repo_tokens[] = {
+    {"vexel.repo", render_repo},
+};
+
+constexpr NativeToken k_session_name_tokens[] = {
+    {"vexel.session_name", render_session_name},
+};
+
+constexpr NativeToken k_prompt_cache_tokens[] = {
+    {"vexel.prompt_cache", render_prompt_cache},
+};
+
+constexpr NativeToken k_thinking_tokens[] = {
+    {"vexel.thinking", render_thinking},
+};
+
+constexpr NativeToken k_fast_mode_tokens[] = {
+    {"vexel.fast_mode", render_fast_mode},
+};
+
 // --- The descriptors ------------------------------------------------------------
 //
 // The one list of native modules. Adding a module takes its file of
@@ -184,6 +219,53 @@ constexpr auto k_modules = std::to_array<NativeModule>({
      .tokens = k_account_tokens,
      .table_in = table_in<&VexelConfig::account>,
      .empty_hint = {HintSource::account_credentials, {}, {}}},
+    {.table = "pr",
+     .tokens = k_pr_tokens,
+     .table_in = table_in<&VexelConfig::pr>,
+     .empty_hint = {HintSource::fixed, "pull request absent from Claude Code context",
+                    "Claude Code sends the pull request of the session's branch (version 2.1.145 on) once one is open "
+                    "for it on the repository's host."},
+     .explain_listing = ExplainListing::when_configured},
+    {.table = "worktree",
+     .tokens = k_worktree_tokens,
+     .table_in = table_in<&VexelConfig::worktree>,
+     .empty_hint = {HintSource::fixed, "worktree absent from Claude Code context",
+                    "Claude Code sends the worktree for sessions started in a git worktree or with `claude "
+                    "--worktree` (version 2.1.69 on)."},
+     .explain_listing = ExplainListing::when_configured},
+    {.table = "repo",
+     .tokens = k_repo_tokens,
+     .table_in = table_in<&VexelConfig::repo>,
+     .empty_hint = {HintSource::fixed, "repository absent from Claude Code context",
+                    "Claude Code sends the repository (version 2.1.145 on) when the session's folder is a git "
+                    "repository with a known remote host."},
+     .explain_listing = ExplainListing::when_configured},
+    {.table = "session_name",
+     .tokens = k_session_name_tokens,
+     .table_in = table_in<&VexelConfig::session_name>,
+     .empty_hint = {HintSource::fixed, "session name absent from Claude Code context",
+                    "Claude Code sends the session's name, once the session has one, from version 2.1.111 on."},
+     .explain_listing = ExplainListing::when_configured},
+    {.table = "prompt_cache",
+     .tokens = k_prompt_cache_tokens,
+     .table_in = table_in<&VexelConfig::prompt_cache>,
+     .empty_hint = {HintSource::fixed, "prompt cache data absent from Claude Code context",
+                    "Claude Code sends the prompt cache's state from version 2.1.251 on, after the first API "
+                    "response."},
+     .explain_listing = ExplainListing::when_configured},
+    {.table = "thinking",
+     .tokens = k_thinking_tokens,
+     .table_in = table_in<&VexelConfig::thinking>,
+     .empty_hint = {HintSource::fixed, "thinking off or absent from Claude Code context",
+                    "The mark shows while extended thinking is on; Claude Code sends the setting from version "
+                    "2.1.119 on."},
+     .explain_listing = ExplainListing::when_configured},
+    {.table = "fast_mode",
+     .tokens = k_fast_mode_tokens,
+     .table_in = table_in<&VexelConfig::fast_mode>,
+     .empty_hint = {HintSource::fixed, "fast mode off or absent from Claude Code context",
+                    "The mark shows while fast mode is on; Claude Code sends the setting from version 2.1.263 on."},
+     .explain_listing = ExplainListing::when_configured},
 });
 
 // --- Derived lists --------------------------------------------------------------

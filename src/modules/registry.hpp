@@ -26,6 +26,11 @@ struct NativeToken {
 /// "disabled" hint.
 enum class ExplainTable { named, unnamed };
 
+/// Whether `explain` lists the module's tokens in every report, or only for a
+/// configuration that has its table or names one of its tokens in a line
+/// (modules added later, so that existing reports read as before).
+enum class ExplainListing { always, when_configured };
+
 /// Where `explain` finds why a module's token showed nothing.
 enum class HintSource {
   fixed,                ///< the texts of `EmptyHint`
@@ -54,6 +59,7 @@ struct NativeModule {
   const DisabledKey* (*table_in)(const VexelConfig&);
   ExplainTable explain_table = ExplainTable::named;
   EmptyHint empty_hint;
+  ExplainListing explain_listing = ExplainListing::always;
 };
 
 /// Every native module, in the order `explain` lists them.

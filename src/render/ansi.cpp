@@ -133,4 +133,22 @@ std::string apply_style(std::string_view text, std::optional<std::string_view> s
   return out;
 }
 
+std::optional<std::string> hyperlink(std::string_view text, std::string_view url) {
+  constexpr std::string_view k_scheme = "https://";
+  if (url.size() <= k_scheme.size() || url.size() > k_max_link_bytes) return std::nullopt;
+  for (std::size_t i = 0; i < k_scheme.size(); ++i) {
+    char c = url[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != k_scheme[i]) return std::nullopt;
+  }
+  for (unsigned char c : url)
+    if (c <= 0x20 || c >= 0x7F) return std::nullopt;
+  std::string out = "\x1b]8;;";
+  out += url;
+  out += "\x1b\\";
+  out += text;
+  out += "\x1b]8;;\x1b\\";
+  return out;
+}
+
 }  // namespace vexel

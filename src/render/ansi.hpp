@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,14 @@ std::string apply_style(std::string_view text, std::optional<std::string_view> s
 /// The SGR sequence that opens text styled with `style`, empty when the style
 /// asks for nothing: `apply_style` is this, the text and `k_style_reset`.
 std::string style_sequence(std::optional<std::string_view> style);
+
+/// The longest address `hyperlink` writes.
+inline constexpr std::size_t k_max_link_bytes = 2048;
+
+/// `text` as an OSC 8 hyperlink to `url`, or nothing when `url` is not fit to
+/// be written to a terminal: only an https address of printable ASCII (no
+/// controls, blanks or escapes) of at most `k_max_link_bytes`.
+std::optional<std::string> hyperlink(std::string_view text, std::string_view url);
 
 /// The sequence that ends styled text.
 inline constexpr std::string_view k_style_reset = "\x1b[0m";

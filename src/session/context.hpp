@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 /// The session document Claude Code writes to standard input on every refresh.
-/// Every member at every level may be missing or null (absent here); a member
-/// of the wrong JSON type rejects the whole document.
+/// Every member at every level may be missing or null (absent here). A member
+/// of the wrong JSON type rejects the whole document, except the members
+/// marked lenient: newer ones, whose wrong, out-of-range or malformed value is
+/// only absent, so that a change to one of them cannot blank the status line.
 namespace vexel {
 
 struct Model {
@@ -14,9 +17,19 @@ struct Model {
   std::optional<std::string> display_name;
 };
 
+/// The repository the session works in (lenient).
+struct Repository {
+  std::optional<std::string> host;
+  std::optional<std::string> owner;
+  std::optional<std::string> name;
+};
+
 struct Workspace {
   std::optional<std::string> current_dir;
   std::optional<std::string> project_dir;
+  std::optional<std::vector<std::string>> added_dirs;  ///< lenient
+  std::optional<std::string> git_worktree;             ///< lenient
+  std::optional<Repository> repo;                      ///< lenient
 };
 
 struct OutputStyle {
@@ -69,6 +82,34 @@ struct RateLimits {
   std::optional<RateLimitPeriod> seven_day;
 };
 
+/// The pull request of the session's branch (lenient).
+struct PullRequest {
+  std::optional<std::uint64_t> number;
+  std::optional<std::string> url;
+  std::optional<std::string> review_state;
+};
+
+/// The worktree of a session started with `--worktree` (lenient).
+struct Worktree {
+  std::optional<std::string> name;
+  std::optional<std::string> path;
+  std::optional<std::string> branch;
+  std::optional<std::string> original_cwd;
+  std::optional<std::string> original_branch;
+};
+
+/// Extended thinking (lenient).
+struct Thinking {
+  std::optional<bool> enabled;
+};
+
+/// The prompt cache (lenient).
+struct PromptCache {
+  std::optional<bool> warm;
+  std::optional<std::string> ttl;           ///< as sent, such as "5m"
+  std::optional<std::uint64_t> expires_at;  ///< epoch seconds
+};
+
 struct Context {
   std::optional<std::string> cwd;
   std::optional<std::string> session_id;
@@ -84,6 +125,12 @@ struct Context {
   std::optional<Agent> agent;
   std::optional<Effort> effort;
   std::optional<RateLimits> rate_limits;
+  std::optional<std::string> session_name;  ///< lenient
+  std::optional<PullRequest> pr;            ///< lenient
+  std::optional<Worktree> worktree;         ///< lenient
+  std::optional<Thinking> thinking;         ///< lenient
+  std::optional<bool> fast_mode;            ///< lenient
+  std::optional<PromptCache> prompt_cache;  ///< lenient
 };
 
 }  // namespace vexel

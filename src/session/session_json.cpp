@@ -2,6 +2,8 @@
 // through the JSON library's event interface straight into the records, with
 // no intermediate tree, every member's type checked where it stands, known
 // keys given twice rejected and unknown members skipped whatever they hold.
+// Lenient members (and everything inside a lenient record) are the exception:
+// a value that does not fit is skipped and logged with its dotted path.
 #include "session/session_json.hpp"
 
 #include <functional>
@@ -10,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "log.hpp"
 #include "session/context.hpp"
 #include "text/strict_json.hpp"
 
@@ -20,19 +23,27 @@ using json = nlohmann::json;
 
 struct Frame;
 using OpenRecord = std::function<Frame()>;
+using TextList = std::optional<std::vector<std::string>>;
 using Slot = std::variant<std::optional<std::string>*, std::optional<bool>*, std::optional<double>*,
-                          std::optional<std::uint64_t>*, std::optional<std::int64_t>*, OpenRecord>;
+                          std::optional<std::uint64_t>*, std::optional<std::int64_t>*, TextList*, OpenRecord>;
+
+// Whether a member that does not fit rejects the document or is only absent.
+enum class Leniency { strict, lenient };
 
 struct Binding {
   int index;  ///< position of the key in its record, for the duplicate check
   std::string_view key;
   Slot slot;
   std::string_view expected;  ///< what the member must hold, for error texts
+  Leniency leniency = Leniency::strict;
+  std::string path;  ///< dotted, from the top level, for diagnostics
 };
 
 struct Frame {
   std::function<std::optional<Binding>(std::string_view)> bind;
   std::uint32_t seen = 0;
+  Leniency leniency = Leniency::strict;  ///< lenient: every member is
+  std::string path = {};
 };
 
 Frame frame_for(Model& r);
@@ -46,6 +57,11 @@ Frame frame_for(Agent& r);
 Frame frame_for(Effort& r);
 Frame frame_for(RateLimitPeriod& r);
 Frame frame_for(RateLimits& r);
+Frame frame_for(Repository& r);
+Frame frame_for(PullRequest& r);
+Frame frame_for(Worktree& r);
+Frame frame_for(Thinking& r);
+Frame frame_for(PromptCache& r);
 Frame frame_for(Context& r);
 
 template <class Record>
@@ -58,16 +74,20 @@ struct Key {
   std::string_view name;
   std::function<Slot()> slot;
   std::string_view expected;
+  Leniency leniency = Leniency::strict;
 };
 
 Frame make_frame(std::vector<Key> keys) {
   return Frame{[keys = std::move(keys)](std::string_view name) -> std::optional<Binding> {
     for (std::size_t i = 0; i < keys.size(); ++i) {
-      if (keys[i].name == name) return Binding{static_cast<int>(i), keys[i].name, keys[i].slot(), keys[i].expected};
+      if (keys[i].name == name)
+        return Binding{static_cast<int>(i), keys[i].name, keys[i].slot(), keys[i].expected, keys[i].leniency, {}};
     }
     return std::nullopt;
   }};
 }
+
+constexpr Leniency k_lenient = Leniency::lenient;
 
 constexpr std::string_view k_string = "a string";
 constexpr std::string_view k_bool = "a boolean";
@@ -81,7 +101,10 @@ Frame frame_for(Model& r) {
 }
 Frame frame_for(Workspace& r) {
   return make_frame({{"current_dir", [&] { return Slot{&r.current_dir}; }, k_string},
-                     {"project_dir", [&] { return Slot{&r.project_dir}; }, k_string}});
+                     {"project_dir", [&] { return Slot{&r.project_dir}; }, k_string},
+                     {"added_dirs", [&] { return Slot{&r.added_dirs}; }, "a sequence of strings", k_lenient},
+                     {"git_worktree", [&] { return Slot{&r.git_worktree}; }, k_string, k_lenient},
+                     {"repo", [&] { return Slot{open(r.repo)}; }, "struct Repository", k_lenient}});
 }
 Frame frame_for(OutputStyle& r) {
   return make_frame({{"name", [&] { return Slot{&r.name}; }, k_string}});
@@ -124,6 +147,32 @@ Frame frame_for(RateLimits& r) {
   return make_frame({{"five_hour", [&] { return Slot{open(r.five_hour)}; }, "struct RateLimitPeriod"},
                      {"seven_day", [&] { return Slot{open(r.seven_day)}; }, "struct RateLimitPeriod"}});
 }
+// The lenient records: their frames are lenient as a whole, whatever their keys say.
+Frame frame_for(Repository& r) {
+  return make_frame({{"host", [&] { return Slot{&r.host}; }, k_string},
+                     {"owner", [&] { return Slot{&r.owner}; }, k_string},
+                     {"name", [&] { return Slot{&r.name}; }, k_string}});
+}
+Frame frame_for(PullRequest& r) {
+  return make_frame({{"number", [&] { return Slot{&r.number}; }, k_u64},
+                     {"url", [&] { return Slot{&r.url}; }, k_string},
+                     {"review_state", [&] { return Slot{&r.review_state}; }, k_string}});
+}
+Frame frame_for(Worktree& r) {
+  return make_frame({{"name", [&] { return Slot{&r.name}; }, k_string},
+                     {"path", [&] { return Slot{&r.path}; }, k_string},
+                     {"branch", [&] { return Slot{&r.branch}; }, k_string},
+                     {"original_cwd", [&] { return Slot{&r.original_cwd}; }, k_string},
+                     {"original_branch", [&] { return Slot{&r.original_branch}; }, k_string}});
+}
+Frame frame_for(Thinking& r) {
+  return make_frame({{"enabled", [&] { return Slot{&r.enabled}; }, k_bool}});
+}
+Frame frame_for(PromptCache& r) {
+  return make_frame({{"warm", [&] { return Slot{&r.warm}; }, k_bool},
+                     {"ttl", [&] { return Slot{&r.ttl}; }, k_string},
+                     {"expires_at", [&] { return Slot{&r.expires_at}; }, k_u64}});
+}
 Frame frame_for(Context& r) {
   return make_frame({{"cwd", [&] { return Slot{&r.cwd}; }, k_string},
                      {"session_id", [&] { return Slot{&r.session_id}; }, k_string},
@@ -138,7 +187,13 @@ Frame frame_for(Context& r) {
                      {"vim", [&] { return Slot{open(r.vim)}; }, "struct Vim"},
                      {"agent", [&] { return Slot{open(r.agent)}; }, "struct Agent"},
                      {"effort", [&] { return Slot{open(r.effort)}; }, "struct Effort"},
-                     {"rate_limits", [&] { return Slot{open(r.rate_limits)}; }, "struct RateLimits"}});
+                     {"rate_limits", [&] { return Slot{open(r.rate_limits)}; }, "struct RateLimits"},
+                     {"session_name", [&] { return Slot{&r.session_name}; }, k_string, k_lenient},
+                     {"pr", [&] { return Slot{open(r.pr)}; }, "struct PullRequest", k_lenient},
+                     {"worktree", [&] { return Slot{open(r.worktree)}; }, "struct Worktree", k_lenient},
+                     {"thinking", [&] { return Slot{open(r.thinking)}; }, "struct Thinking", k_lenient},
+                     {"fast_mode", [&] { return Slot{&r.fast_mode}; }, k_bool, k_lenient},
+                     {"prompt_cache", [&] { return Slot{open(r.prompt_cache)}; }, "struct PromptCache", k_lenient}});
 }
 
 // Reports how far the JSON reader has read, so errors can name a line and column.
@@ -180,6 +235,7 @@ class SessionReader : public nlohmann::json_sax<json> {
 
   bool null() override {
     if (m_skip_depth > 0 || take_skip()) return true;
+    if (m_list) return drop_list("null", 0);
     if (m_frames.empty()) return type_error("null", "struct Context");
     take_pending();
     return true;  // null is an absent member
@@ -246,15 +302,20 @@ class SessionReader : public nlohmann::json_sax<json> {
       ++m_skip_depth;
       return true;
     }
+    if (m_list) return drop_list("map", 1);
     if (m_frames.empty()) {
       m_frames.push_back(frame_for(m_context));
       return true;
     }
     Binding binding = take_pending();
     if (auto* open_record = std::get_if<OpenRecord>(&binding.slot)) {
-      m_frames.push_back((*open_record)());
+      Frame frame = (*open_record)();
+      frame.leniency = binding.leniency;
+      frame.path = std::move(binding.path);
+      m_frames.push_back(std::move(frame));
       return true;
     }
+    if (binding.leniency == Leniency::lenient) return skip_container(binding, "map");
     return type_error("map", binding.expected);
   }
 
@@ -272,12 +333,25 @@ class SessionReader : public nlohmann::json_sax<json> {
       ++m_skip_depth;
       return true;
     }
+    if (m_list) return drop_list("sequence", 1);
     if (m_frames.empty()) return type_error("sequence", "struct Context");
-    return type_error("sequence", take_pending().expected);
+    Binding binding = take_pending();
+    if (auto* list = std::get_if<TextList*>(&binding.slot)) {
+      (*list)->emplace();
+      m_list = *list;
+      m_list_path = std::move(binding.path);
+      return true;
+    }
+    if (binding.leniency == Leniency::lenient) return skip_container(binding, "sequence");
+    return type_error("sequence", binding.expected);
   }
 
   bool end_array() override {
-    --m_skip_depth;
+    if (m_skip_depth > 0) {
+      --m_skip_depth;
+      return true;
+    }
+    m_list = nullptr;  // the end of a list of texts, read whole
     return true;
   }
 
@@ -289,8 +363,15 @@ class SessionReader : public nlohmann::json_sax<json> {
       m_skip_next = true;
       return true;
     }
+    if (frame.leniency == Leniency::lenient) binding->leniency = Leniency::lenient;
+    binding->path = frame.path.empty() ? std::string(binding->key) : frame.path + "." + std::string(binding->key);
     std::uint32_t bit = 1u << binding->index;
-    if (frame.seen & bit) return fail("duplicate field `" + std::string(binding->key) + "`");
+    if (frame.seen & bit) {
+      if (binding->leniency == Leniency::strict) return fail("duplicate field `" + std::string(binding->key) + "`");
+      ignore(binding->path, "duplicate field, the first value is kept");
+      m_skip_next = true;
+      return true;
+    }
     frame.seen |= bit;
     m_pending = std::move(binding);
     return true;
@@ -322,11 +403,47 @@ class SessionReader : public nlohmann::json_sax<json> {
   template <class Shown, class Store>
   bool scalar(Shown shown, Store store) {
     if (m_skip_depth > 0 || take_skip()) return true;
+    if (m_list) {
+      std::optional<std::string>* element = &m_list_element;
+      if (store(Slot{element})) {
+        (*m_list)->push_back(std::move(*m_list_element));
+        m_list_element.reset();
+        return true;
+      }
+      return drop_list(shown(), 0);
+    }
     if (m_frames.empty()) return type_error(shown(), "struct Context");
     Binding binding = take_pending();
     if (store(binding.slot)) return true;
-    if (m_out_of_range) return fail("invalid value: " + shown() + ", expected " + std::string(binding.expected));
-    return type_error(shown(), binding.expected);
+    std::string problem = (m_out_of_range ? "invalid value: " : "invalid type: ") + shown() + ", expected " +
+                          std::string(binding.expected);
+    if (binding.leniency == Leniency::lenient) {
+      m_out_of_range = false;
+      ignore(binding.path, problem);
+      return true;
+    }
+    return fail(problem);
+  }
+
+  // A lenient member that holds the wrong kind of container: skipped whole.
+  bool skip_container(const Binding& binding, std::string_view shown) {
+    ignore(binding.path, "invalid type: " + std::string(shown) + ", expected " + std::string(binding.expected));
+    m_skip_depth = 1;
+    return true;
+  }
+
+  // A list of texts with an element of another kind is absent as a whole; the
+  // rest of it, and the element when it is a container (`opened` 1), is skipped.
+  bool drop_list(std::string_view shown, int opened) {
+    m_list->reset();
+    m_list = nullptr;
+    ignore(m_list_path, "invalid type: " + std::string(shown) + " in the list, expected a string");
+    m_skip_depth = 1 + opened;
+    return true;
+  }
+
+  static void ignore(std::string_view path, std::string_view problem) {
+    log::debug("vexel::session", "session: ignoring " + std::string(path) + ": " + std::string(problem));
   }
 
   // Which of an integer's two readings holds its value: the signed one for a negative number.
@@ -383,6 +500,9 @@ class SessionReader : public nlohmann::json_sax<json> {
   bool m_skip_next = false;
   int m_skip_depth = 0;
   bool m_out_of_range = false;
+  TextList* m_list = nullptr;  ///< the list of texts being read, if any
+  std::string m_list_path;
+  std::optional<std::string> m_list_element;
   std::string m_error;
 };
 

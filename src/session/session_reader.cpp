@@ -68,6 +68,21 @@ tl::expected<Context, std::string> read_session() {
   strip(c.vim, &Vim::mode);
   strip(c.agent, &Agent::name);
   strip(c.effort, &Effort::level);
+  strip(c.session_name);
+  if (c.workspace) {
+    strip(c.workspace->git_worktree);
+    if (c.workspace->added_dirs)
+      for (std::string& dir : *c.workspace->added_dirs) dir = strip_control_characters(dir);
+    strip(c.workspace->repo, &Repository::host);
+    strip(c.workspace->repo, &Repository::owner);
+    strip(c.workspace->repo, &Repository::name);
+  }
+  strip(c.pr, &PullRequest::url);
+  strip(c.pr, &PullRequest::review_state);
+  for (auto member :
+       {&Worktree::name, &Worktree::path, &Worktree::branch, &Worktree::original_cwd, &Worktree::original_branch})
+    strip(c.worktree, member);
+  strip(c.prompt_cache, &PromptCache::ttl);
   return context;
 }
 

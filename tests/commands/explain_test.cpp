@@ -96,6 +96,35 @@ TEST_F(Explain, ValuesLoseEscapesAndKeepAtMostThirtyCharacters) {
   EXPECT_NE(row_of(r, "vexel.model").find(" [vexel.model]"), std::string::npos);
 }
 
+// Modules added later appear where a configuration asks for them (their table,
+// or their token in a line), so the report of any other configuration is as before.
+TEST_F(Explain, NewerModulesAreListedOnlyWhereTheConfigurationAsksForThem) {
+  const std::string plain = report();
+  for (std::string_view name : {"vexel.pr", "vexel.worktree", "vexel.repo", "vexel.session_name", "vexel.prompt_cache",
+                                "vexel.thinking", "vexel.fast_mode"})
+    EXPECT_EQ(row_of(plain, name), "") << name;
+
+  const std::string asked = report(test::config(R"(
+[vexel]
+lines = ["$vexel.repo[x](red) $vexel.thinking, $vexel.session_name"]
+format = "$vexel.prompt_cache"
+[vexel.pr]
+hyperlink = true
+[vexel.fast_mode]
+disabled = true
+)"));
+  EXPECT_EQ(row_of(asked, "vexel.pr"),
+            "vexel.pr" + std::string(55, ' ') + " #123" + std::string(26, ' ') + " [vexel.pr]")
+      << "the link's escape is dropped whole";
+  EXPECT_NE(row_of(asked, "vexel.repo").find(" user/myproject "), std::string::npos);
+  EXPECT_NE(row_of(asked, "vexel.session_name").find(" sample session "), std::string::npos);
+  EXPECT_NE(row_of(asked, "vexel.prompt_cache").find(" warm "), std::string::npos);
+  EXPECT_EQ(row_of(asked, "vexel.thinking"), "") << "`$vexel.thinking,` names another token";
+  EXPECT_EQ(row_of(asked, "vexel.worktree"), "");
+  EXPECT_NE(row_of(asked, "vexel.fast_mode").find("⚠ vexel.fast_mode"), std::string::npos);
+  EXPECT_NE(asked.find("Remove `disabled = true` from the [vexel.fast_mode] section"), std::string::npos);
+}
+
 TEST_F(Explain, EveryEmptyRowHasOneHintInTheSameOrder) {
   sample.vim.reset();
   const std::string r = report();

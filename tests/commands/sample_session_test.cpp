@@ -39,6 +39,11 @@ constexpr Row k_rows[] = {
     {1, "workspace", "{"},
     {2, "current_dir", R"("/home/user/projects/myproject")"},
     {2, "project_dir", R"("/home/user/projects/myproject")"},
+    {2, "repo", "{"},
+    {3, "host", R"("github.com")"},
+    {3, "owner", R"("user")"},
+    {3, "name", R"("myproject")"},
+    {2, nullptr, "}"},
     {1, nullptr, "}"},
     {1, "output_style", "{"},
     {2, "name", R"("default")"},
@@ -72,6 +77,27 @@ constexpr Row k_rows[] = {
     {1, "effort", "{"},
     {2, "level", R"("high")"},
     {1, nullptr, "}"},
+    {1, "session_name", R"("sample session")"},
+    {1, "pr", "{"},
+    {2, "number", "123"},
+    {2, "url", R"("https://github.com/user/myproject/pull/123")"},
+    {2, "review_state", R"("approved")"},
+    {1, nullptr, "}"},
+    {1, "worktree", "{"},
+    {2, "name", R"("feature")"},
+    {2, "path", R"("/home/user/projects/myproject-feature")"},
+    {2, "branch", R"("feature")"},
+    {2, "original_cwd", R"("/home/user/projects/myproject")"},
+    {2, "original_branch", R"("main")"},
+    {1, nullptr, "}"},
+    {1, "thinking", "{"},
+    {2, "enabled", "true"},
+    {1, nullptr, "}"},
+    {1, "fast_mode", "false"},
+    {1, "prompt_cache", "{"},
+    {2, "warm", "true"},
+    {2, "ttl", R"("5m")"},
+    {1, nullptr, "}"},
 };
 
 std::string expected_document() {
@@ -99,15 +125,15 @@ std::uint64_t fnv1a(std::string_view bytes) {
 TEST(SampleSessionDocument, IsThePublishedSampleByteForByte) {
   std::string_view document = sample_session_document();
   EXPECT_EQ(document, expected_document());
-  EXPECT_EQ(document.size(), 1173u);
-  EXPECT_EQ(fnv1a(document), 0x2d2a8b93d9f4cf25u);
+  EXPECT_EQ(document.size(), 1782u);
+  EXPECT_EQ(fnv1a(document), 0xcc45cfa42cf6f7c3u);
   std::size_t lines = 0;
   for (std::size_t i = 0; i < document.size(); ++i) {
     if (document[i] != '\n') continue;
     ++lines;
     EXPECT_TRUE(i > 0 && document[i - 1] == '\r') << "bare line feed at byte " << i;
   }
-  EXPECT_EQ(lines, 47u);
+  EXPECT_EQ(lines, 73u);
 }
 
 TEST(SampleSessionDocument, ParsesIntoTheSampleContext) {
@@ -121,6 +147,11 @@ TEST(SampleSessionDocument, ParsesIntoTheSampleContext) {
   EXPECT_EQ(context->context_window->current_usage->cache_read_input_tokens, 482u);
   EXPECT_EQ(context->effort->level, "high");
   EXPECT_FALSE(context->rate_limits);
+  EXPECT_EQ(context->workspace->repo->name, "myproject");
+  EXPECT_EQ(context->pr->number, 123u);
+  EXPECT_EQ(context->worktree->original_branch, "main");
+  EXPECT_EQ(context->thinking->enabled, true);
+  EXPECT_EQ(context->prompt_cache->warm, true);
 }
 
 class SampleSessionFile : public ::testing::Test {

@@ -102,22 +102,28 @@ TEST_F(VexelProcess, PrintsTheLinesThatRenderJoinedByLineFeeds) {
 }
 
 TEST_F(VexelProcess, TextFromTheSessionCarriesNoControlCharacters) {
-  // Every text field a module shows, each with an escape, a C1 control and a line break in it.
+  // Every text field a module shows, each with an escape, a C1 control and a line break in it
+  // (the repository shows two).
   const std::string dirty = R"(\u001b[31mx\u0085y\nz)";
   std::string document = R"({"cwd": "D", "session_id": "D", "transcript_path": "D", "version": "D",
-      "model": {"id": "D", "display_name": "D"}, "workspace": {"current_dir": "D", "project_dir": "D"},
-      "output_style": {"name": "D"}, "vim": {"mode": "D"}, "agent": {"name": "D"}, "effort": {"level": "D"}})";
+      "model": {"id": "D", "display_name": "D"},
+      "workspace": {"current_dir": "D", "project_dir": "D", "repo": {"owner": "D", "name": "D"}},
+      "output_style": {"name": "D"}, "vim": {"mode": "D"}, "agent": {"name": "D"}, "effort": {"level": "D"},
+      "session_name": "D", "worktree": {"name": "D"}, "pr": {"number": 1, "review_state": "D"},
+      "prompt_cache": {"warm": false, "ttl": "D"}})";
   for (std::size_t at; (at = document.find("\"D\"")) != std::string::npos;) document.replace(at + 1, 1, dirty);
   project.write("config/vexel.toml",
                 "lines = ['$vexel.cwd $vexel.session_id $vexel.transcript_path $vexel.model $vexel.model.id "
                 "$vexel.workspace.current_dir $vexel.workspace.project_dir $vexel.output_style $vexel.vim "
-                "$vexel.agent $vexel.effort']");
+                "$vexel.agent $vexel.effort $vexel.session_name $vexel.worktree $vexel.repo $vexel.pr "
+                "$vexel.prompt_cache']\n"
+                "pr.format = '{state}'\nrepo.format = '{owner} {name}'\nprompt_cache.format = '{ttl}'");
   RunResult result =
       run({.args = {"--config", (project.path() / "config/vexel.toml").string()}, .stdin_text = document});
   EXPECT_EQ(result.status, 0) << result.err;
   std::string field = "[31mxyz";
   std::string expected = field;
-  for (int i = 0; i < 10; ++i) expected += " " + field;
+  for (int i = 0; i < 16; ++i) expected += " " + field;
   EXPECT_EQ(result.out, expected + "\n");
 }
 

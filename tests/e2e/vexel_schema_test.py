@@ -39,6 +39,8 @@ CASES = [
     ('[vexel.usage_limits]\nttl = 0\n', True, True),
     ('[vexel]\nmodel.style = "bold"\ncontext_window.used_tokens = { invert_threshold = true }\n', True, True),
     ('[character]\nsuccess_symbol = ">"\n' + SHOWS, True, True),
+    ('[vexel.pr]\nhyperlink = true\nstate_styles = { APPROVED = "green" }\n', True, True),
+    ('[vexel.prompt_cache]\nwarn_threshold = 60\ncold_symbol = "cold"\n[vexel.thinking]\nformat = ""\n', True, True),
     # Wrong types and ranges: both refuse.
     ('[vexel]\nlines = "$vexel.model"\n', False, False),
     ('[vexel]\nlines = ["$vexel.model", 1]\n', False, False),
@@ -53,6 +55,9 @@ CASES = [
     ('[vexel.usage_limits]\nshow_per_model = "yes"\n', False, False),
     ('[vexel.account]\nlabels = { "Acme" = 1 }\n', False, False),
     ('[vexel.peak_usage]\nstart_hour = "7"\n', False, False),
+    ('[vexel.pr]\nstate_styles = { APPROVED = 1 }\n', False, False),
+    ('[vexel.prompt_cache]\ncritical_threshold = "15"\n', False, False),
+    ('[vexel.fast_mode]\nsymbol = true\n', False, False),
     ('[vexel.context_window.used_tokens]\ninvert_threshold = 1\n', False, False),
     ('[vexel.cost.total_duration]\n[vexel.cost.total_duration_ms]\n', False, False),
     # The schema is stricter where vexel loads a value but makes nothing of it.

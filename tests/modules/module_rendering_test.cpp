@@ -57,5 +57,24 @@ TEST(RenderSubfield, ChecksDisabledThenAbsenceThenStyles) {
   EXPECT_EQ(capture.messages(log::Level::warn), std::vector<std::string>{"vexel.test: value absent"});
 }
 
+TEST(FillPlaceholders, ReplacesKnownNamesOnceAndKeepsOtherBraces) {
+  const Placeholder values[] = {{"a", "{b}"}, {"b", "B"}, {"empty", ""}};
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"{a}-{b}", "{b}-B"},  // a value is not read again
+      {"{b}{b}{empty}!", "BB!"}, {"{c} {b", "{c} {b"}, {"{{b}} }{", "{B} }{"}, {"", ""},
+  };
+  for (const auto& [text, filled] : cases) EXPECT_EQ(fill_placeholders(text, values), filled) << text;
+}
+
+TEST(FillPlaceholders, ARunawayResultIsNothing) {
+  const std::string big(1 << 20, 'x');
+  const Placeholder values[] = {{"v", big}};
+  std::string text;
+  for (int i = 0; i < 8; ++i) text += "{v}";
+  log::Capture capture;
+  EXPECT_EQ(fill_placeholders(text, values), "");
+  EXPECT_EQ(capture.messages(log::Level::warn).size(), 1u);
+}
+
 }  // namespace
 }  // namespace vexel

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "log.hpp"
 #include "session/session_reader.hpp"
 #include "text/unicode.hpp"
 
@@ -115,6 +118,105 @@ TEST(ParseSession, ErrorsQuoteWholeCharacters) {
     ASSERT_FALSE(context) << document;
     EXPECT_TRUE(context.error().ends_with(quoted)) << context.error();
     EXPECT_TRUE(is_valid_utf8(context.error())) << context.error();
+  }
+}
+
+TEST(ParseSession, ReadsTheNewerMembers) {
+  auto context = parse_session(R"({
+    "session_name": "refactor",
+    "workspace": {"current_dir": "/w", "added_dirs": ["/a", "/b"], "git_worktree": "wt",
+                  "repo": {"host": "github.com", "owner": "acme", "name": "vexel"}},
+    "pr": {"number": 123, "url": "https://github.com/acme/vexel/pull/123", "review_state": "approved"},
+    "worktree": {"name": "wt", "path": "/w/wt", "branch": "feature", "original_cwd": "/w", "original_branch": "main"},
+    "thinking": {"enabled": true}, "fast_mode": false,
+    "prompt_cache": {"warm": true, "ttl": "5m", "expires_at": 1765000000, "hit_ratio": 0.93}
+  })");
+  ASSERT_TRUE(context) << context.error();
+  EXPECT_EQ(context->session_name, "refactor");
+  EXPECT_EQ(context->workspace->added_dirs, (std::vector<std::string>{"/a", "/b"}));
+  EXPECT_EQ(context->workspace->git_worktree, "wt");
+  EXPECT_EQ(context->workspace->repo->owner, "acme");
+  EXPECT_EQ(context->pr->number, 123u);
+  EXPECT_EQ(context->pr->review_state, "approved");
+  EXPECT_EQ(context->worktree->original_branch, "main");
+  EXPECT_EQ(context->thinking->enabled, true);
+  EXPECT_EQ(context->fast_mode, false);
+  EXPECT_EQ(context->prompt_cache->ttl, "5m");
+  EXPECT_EQ(context->prompt_cache->expires_at, 1765000000u);
+}
+
+// A newer member that does not fit loses that one value, says so at debug
+// level with its dotted path, and leaves the rest of the document standing.
+TEST(ParseSession, ANewerMemberThatDoesNotFitIsAbsentAlone) {
+  struct Case {
+    std::string_view member;  // JSON text of one or more members
+    std::string_view path;
+    bool (*absent)(const Context&);
+  };
+  const Case cases[] = {
+      {R"("session_name": 5)", "session_name", [](const Context& c) { return !c.session_name; }},
+      {R"("session_name": {"a": [1]})", "session_name", [](const Context& c) { return !c.session_name; }},
+      {R"("pr": {"number": "123", "url": "u"})", "pr.number",
+       [](const Context& c) { return !c.pr->number && c.pr->url == "u"; }},
+      {R"("pr": {"number": -1})", "pr.number", [](const Context& c) { return !c.pr->number; }},
+      {R"("pr": {"number": 12.5})", "pr.number", [](const Context& c) { return !c.pr->number; }},
+      {R"("pr": {"number": 1e99})", "pr.number", [](const Context& c) { return !c.pr->number; }},
+      {R"("pr": {"number": 123456789012345678901234567890})", "pr.number",
+       [](const Context& c) { return !c.pr->number; }},
+      {R"("pr": {"number": 7, "number": 8})", "pr.number", [](const Context& c) { return c.pr->number == 7u; }},
+      {R"("pr": [1, {"number": 2}])", "pr", [](const Context& c) { return !c.pr; }},
+      {R"("pr": "#12")", "pr", [](const Context& c) { return !c.pr; }},
+      {R"("worktree": {"name": ["x"], "branch": "b"})", "worktree.name",
+       [](const Context& c) { return !c.worktree->name && c.worktree->branch == "b"; }},
+      {R"("thinking": {"enabled": "yes"})", "thinking.enabled", [](const Context& c) { return !c.thinking->enabled; }},
+      {R"("thinking": true)", "thinking", [](const Context& c) { return !c.thinking; }},
+      {R"("fast_mode": 1)", "fast_mode", [](const Context& c) { return !c.fast_mode; }},
+      {R"("prompt_cache": {"warm": 1, "expires_at": "soon", "ttl": "5m"})", "prompt_cache.warm",
+       [](const Context& c) { return !c.prompt_cache->warm && !c.prompt_cache->expires_at && c.prompt_cache->ttl; }},
+      {R"("prompt_cache": {"expires_at": -5})", "prompt_cache.expires_at",
+       [](const Context& c) { return !c.prompt_cache->expires_at; }},
+      {R"("workspace": {"current_dir": "/w", "repo": {"owner": 3, "name": "v"}})", "workspace.repo.owner",
+       [](const Context& c) { return !c.workspace->repo->owner && c.workspace->repo->name == "v"; }},
+      {R"("workspace": {"current_dir": "/w", "repo": "acme/v"})", "workspace.repo",
+       [](const Context& c) { return !c.workspace->repo; }},
+      {R"("workspace": {"current_dir": "/w", "git_worktree": false})", "workspace.git_worktree",
+       [](const Context& c) { return !c.workspace->git_worktree; }},
+      {R"("workspace": {"current_dir": "/w", "added_dirs": ["/a", 2, "/c"]})", "workspace.added_dirs",
+       [](const Context& c) { return !c.workspace->added_dirs; }},
+      {R"("workspace": {"current_dir": "/w", "added_dirs": ["/a", ["/b"], {"c": []}, null]})", "workspace.added_dirs",
+       [](const Context& c) { return !c.workspace->added_dirs; }},
+      {R"("workspace": {"current_dir": "/w", "added_dirs": "/a"})", "workspace.added_dirs",
+       [](const Context& c) { return !c.workspace->added_dirs; }},
+  };
+  for (const Case& test : cases) {
+    std::string document =
+        R"({"model": {"display_name": "Opus"}, )" + std::string(test.member) + R"(, "cost": {"total_lines_added": 4}})";
+    log::Capture capture;
+    auto context = parse_session(document);
+    ASSERT_TRUE(context) << document << ": " << context.error();
+    EXPECT_TRUE(test.absent(*context)) << document;
+    EXPECT_EQ(context->model->display_name, "Opus") << document;
+    EXPECT_EQ(context->cost->total_lines_added, 4) << document;
+    if (context->workspace) {
+      EXPECT_EQ(context->workspace->current_dir, "/w") << document;
+    }
+    auto debug = capture.messages(log::Level::debug);
+    EXPECT_TRUE(std::ranges::any_of(debug, [&](const std::string& m) {
+      return m.find(" " + std::string(test.path) + ":") != std::string::npos;
+    })) << document;
+    EXPECT_TRUE(capture.messages(log::Level::warn).empty()) << document;
+  }
+}
+
+TEST(ParseSession, MembersBesideTheNewerOnesStayStrict) {
+  for (std::string_view document : {
+           R"({"workspace": {"added_dirs": 5, "current_dir": 5}})",
+           R"({"workspace": {"git_worktree": "x", "project_dir": ["p"]}})",
+           R"({"pr": {"number": "1"}, "cost": {"total_duration_ms": -1}})",
+           R"({"fast_mode": 1, "model": {"id": "a", "id": "b"}})",
+           R"({"workspace": "w", "pr": 1})",
+       }) {
+    EXPECT_FALSE(parse_session(document)) << document;
   }
 }
 
