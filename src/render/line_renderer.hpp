@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +26,17 @@ struct LineToken {
 /// the next white space, "$" or "[".
 std::vector<LineToken> tokenize_line(std::string_view line_template);
 
+/// What `$fill` stands for.
+enum class FillToken {
+  empty,        ///< empty text, after a warning (once per process)
+  quiet_empty,  ///< empty text, without the warning
+  flex,         ///< the `$vexel.flex` token
+};
+
 /// The same tokens, handed to `visit` one at a time as they are cut, until
 /// `visit` returns false. Linear in the template's length.
-void for_each_line_token(std::string_view line_template, const std::function<bool(LineToken)>& visit);
+void for_each_line_token(std::string_view line_template, const std::function<bool(LineToken)>& visit,
+                         FillToken fill = FillToken::empty);
 
 /// The most module tokens (native, starship and `$starship_prompt`) and bytes
 /// one status line renders, all its lines together; a token beyond either is
@@ -40,7 +49,14 @@ std::string render_line(std::string_view line_template, const Context& context, 
 
 /// The configured status lines (`format` cut at "$line_break", else `lines`),
 /// in template order, without the ones that render empty, within the bounds
-/// above and the template work allowance of format.hpp, which it renews.
+/// above and the template work allowance of format.hpp, which it renews. A
+/// configuration that uses the layout has each line fitted to the width
+/// (`columns`, the COLUMNS variable, unless it sets one), which may wrap it
+/// into several.
+std::vector<std::string> render_lines(const Context& context, const VexelConfig& config,
+                                      std::optional<std::string_view> columns);
+
+/// The same, with COLUMNS taken from the environment.
 std::vector<std::string> render_lines(const Context& context, const VexelConfig& config);
 
 }  // namespace vexel
