@@ -61,7 +61,7 @@ class LineFitter {
   FittedLine fit() {
     FittedLine fitted;
     fitted.natural_width = line_width();
-    const Row whole{0, m_left_end, m_flex_last != k_none, false};
+    const Row whole = whole_line();
     std::vector<Row> rows{whole};
     std::size_t drops = 0;
     const bool cut = m_options.width && m_options.overflow != Overflow::none;
@@ -176,9 +176,11 @@ class LineFitter {
       for (std::size_t i = m_left_end; i < m_items.size(); ++i) add(state, i, trace);
   }
 
+  Row whole_line() const { return {.begin = 0, .end = m_left_end, .with_right = m_flex_last != k_none}; }
+
   std::size_t line_width() const {
     RowState state;
-    walk(state, {0, m_left_end, m_flex_last != k_none, false}, nullptr);
+    walk(state, whole_line(), nullptr);
     return close(state, nullptr);
   }
 
@@ -199,7 +201,7 @@ class LineFitter {
     for (std::size_t i = 0; i < m_left_end; ++i)
       if (has_text(i)) last_piece = i;
 
-    rows.assign(1, Row{0, 0, has_right, false});
+    rows.assign(1, Row{.begin = 0, .end = 0, .with_right = has_right});
     RowState state;
     bool fits = true;
     for (std::size_t p = 0; p < m_left_end; ++p) {
@@ -219,7 +221,7 @@ class LineFitter {
       // The first row of a line with a right group may hold that group alone.
       bool row_empty = !state.any_piece && !(rows.size() == 1 && right_has_text);
       if (needed > width && !row_empty && rows.size() < max_rows) {
-        rows.push_back(Row{rows.back().end, rows.back().end, false, true});
+        rows.push_back(Row{.begin = rows.back().end, .end = rows.back().end, .continued = true});
         state = RowState{};
         state.trimming = true;
         trial = state;
