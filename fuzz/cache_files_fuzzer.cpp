@@ -3,6 +3,7 @@
 // 0 the usage cache, 1 the profile cache, 2 the usage failure marker, 3 a
 // starship passthrough cache.
 #include "account/account_profile.hpp"
+#include "account/failure_cooldown.hpp"
 #include "account/usage_cache.hpp"
 #include "passthrough/output_cache.hpp"
 #include "session/transcript_cache.hpp"
@@ -24,7 +25,7 @@ std::filesystem::path cache_file(std::string_view suffix) {
 void check_file_names() {
   vexel::write_usage_cache(vexel::fuzz::transcript(), {}, 60, std::nullopt, k_now);
   vexel::write_profile_cache(vexel::fuzz::transcript(), {}, 60, std::nullopt, k_now);
-  vexel::record_fetch_failure(vexel::fuzz::transcript(), k_now);
+  vexel::FailureCooldown(vexel::fuzz::transcript(), k_marker).start(k_now);
   for (std::string_view suffix : {k_usage, k_marker, k_profile}) {
     if (!std::filesystem::exists(cache_file(suffix)))
       vexel::fuzz::broken("no cache file " + cache_file(suffix).string());
@@ -46,17 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   switch (data[0] % 4) {
     case 0:
       vexel::fuzz::write_file(cache_file(k_usage), content);
-      vexel::read_usage_cache(transcript, true, std::nullopt, k_now);
-      vexel::read_usage_cache(transcript, false, std::string("0123456789abcdef"), k_now);
+      vexel::read_usage_cache(transcript, vexel::AllowStale::yes, std::nullopt, k_now);
+      vexel::read_usage_cache(transcript, vexel::AllowStale::no, std::string("0123456789abcdef"), k_now);
       break;
     case 1:
       vexel::fuzz::write_file(cache_file(k_profile), content);
-      vexel::read_profile_cache(transcript, true, std::nullopt, k_now);
-      vexel::read_profile_cache(transcript, false, std::string("0123456789abcdef"), k_now);
+      vexel::read_profile_cache(transcript, vexel::AllowStale::yes, std::nullopt, k_now);
+      vexel::read_profile_cache(transcript, vexel::AllowStale::no, std::string("0123456789abcdef"), k_now);
       break;
     case 2:
       vexel::fuzz::write_file(cache_file(k_marker), content);
-      vexel::in_failure_cooldown(transcript, k_now);
+      vexel::FailureCooldown(transcript, k_marker).active(k_now);
       break;
     default:
       vexel::fuzz::write_file(*vexel::passthrough_cache_path("directory", transcript), content);

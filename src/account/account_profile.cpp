@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "account/account_service.hpp"
+#include "account/cached_endpoint.hpp"
 #include "account/credentials.hpp"
 #include "account/network_budget.hpp"
-#include "account/usage_cache.hpp"
 #include "log.hpp"
 #include "platform/clock.hpp"
 #include "platform/file.hpp"
@@ -15,6 +15,7 @@
 namespace vexel {
 namespace {
 
+constexpr std::string_view k_target = "vexel::modules::account";
 constexpr std::string_view k_cache_suffix = "-account-profile";
 constexpr std::string_view k_marker_suffix = "-account-profile-fail";
 constexpr std::uint64_t k_default_ttl = 86400;
@@ -68,7 +69,7 @@ std::optional<AccountProfile> fetch_profile_with_timeout(std::string token) {
 }
 
 std::optional<AccountProfile> fetch_profile_with_timeout(std::string token, NetworkBudget& budget) {
-  return fetch_with_deadline<AccountProfile>(
+  return fetch_within_budget<AccountProfile>(
       "vexel.account", "vexel::modules", [token = std::move(token)] { return fetch_profile(token); }, budget);
 }
 
@@ -87,7 +88,7 @@ std::string profile_cache_envelope(const AccountProfile& profile, std::uint64_t 
   return envelope.dump();
 }
 
-std::optional<AccountProfile> read_profile_cache(const std::string& transcript_path, bool allow_stale,
+std::optional<AccountProfile> read_profile_cache(const std::string& transcript_path, AllowStale allow_stale,
                                                  const std::optional<std::string>& fingerprint, std::uint64_t now) {
   auto file = transcript_cache_file(transcript_path, k_cache_suffix);
   if (!file) return std::nullopt;
@@ -113,7 +114,7 @@ std::optional<AccountProfile> read_profile_cache(const std::string& transcript_p
   if (!fields.ok()) return std::nullopt;
 
   if (fingerprint && stored_fingerprint != fingerprint) return std::nullopt;
-  if (allow_stale || now < *expires_at) return profile;
+  if (allow_stale == AllowStale::yes || now < *expires_at) return profile;
   return std::nullopt;
 }
 
@@ -132,25 +133,18 @@ std::optional<AccountProfile> compute_account_profile(const Context& context, co
 
   auto token = read_access_token();
   if (!token) {
-    log::warn("vexel::modules::account", "vexel.account: credential retrieval failed: " + token.error());
+    log::warn(k_target, "vexel.account: credential retrieval failed: " + token.error());
     return std::nullopt;
   }
-  const std::string fingerprint = fingerprint_token(*token);
-  if (auto fresh = read_profile_cache(transcript_path, false, fingerprint, sources.now())) return fresh;
-
-  // While the endpoint keeps failing (hung above all), every refresh would
-  // wait for it again: a failure leaves it alone for a while, as for usage.
-  if (in_cooldown(transcript_path, k_marker_suffix, sources.now())) {
-    log::debug("vexel::modules::account", "vexel.account: skipping OAuth (recent failure cooldown)");
-    return read_profile_cache(transcript_path, true, fingerprint, sources.now());
-  }
   std::uint64_t ttl = table && table->ttl ? *table->ttl : k_default_ttl;
-  if (auto fetched = sources.fetch(*token)) {
-    write_profile_cache(transcript_path, *fetched, ttl, fingerprint, sources.now());
-    return fetched;
-  }
-  record_cooldown(transcript_path, k_marker_suffix, sources.now());
-  return read_profile_cache(transcript_path, true, fingerprint, sources.now());
+  CachedEndpoint<AccountProfile> endpoint{
+      .label = "vexel.account",
+      .target = k_target,
+      .cache = cache_beside_transcript<AccountProfile>({read_profile_cache, write_profile_cache}, transcript_path, ttl),
+      .cooldown = FailureCooldown(transcript_path, k_marker_suffix),
+      .sources = sources,
+  };
+  return endpoint.ask(*token);
 }
 
 std::optional<AccountProfile> get_account_profile(const Context& context, const VexelConfig& config) {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tl/expected.hpp>
 
+#include "account/cached_endpoint.hpp"
 #include "config/config.hpp"
 #include "session/context.hpp"
 
@@ -46,7 +46,7 @@ std::string profile_cache_envelope(const AccountProfile& profile, std::uint64_t 
 
 /// The cached profile beside `transcript_path`: fresh at `now` unless
 /// `allow_stale`; with a fingerprint, only an entry fetched with that login.
-std::optional<AccountProfile> read_profile_cache(const std::string& transcript_path, bool allow_stale,
+std::optional<AccountProfile> read_profile_cache(const std::string& transcript_path, AllowStale allow_stale,
                                                  const std::optional<std::string>& fingerprint, std::uint64_t now);
 
 /// Replaces the cached profile, fresh for `ttl` seconds from `now`.
@@ -54,10 +54,7 @@ void write_profile_cache(const std::string& transcript_path, const AccountProfil
                          const std::optional<std::string>& fingerprint, std::uint64_t now);
 
 /// What `compute_account_profile` reaches outside the session and the files.
-struct ProfileSources {
-  std::function<std::uint64_t()> now;
-  std::function<std::optional<AccountProfile>(std::string token)> fetch;
-};
+using ProfileSources = EndpointSources<AccountProfile>;
 
 /// The profile for this session: the cache while fresh, else the endpoint,
 /// else a stale entry of the same login. A failed fetch starts a 30-second

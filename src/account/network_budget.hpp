@@ -12,11 +12,11 @@
 #include <thread>
 #include <tl/expected.hpp>
 
-/// Network fetches that the status line waits for only so long.
+/// The time a render may wait for the network, and the fetches bounded by it.
 namespace vexel {
 
 /// How long a render waits for the network, all its fetches together.
-inline constexpr std::chrono::milliseconds k_fetch_deadline{2000};
+inline constexpr std::chrono::milliseconds k_network_budget{2000};
 
 /// The time one render may spend waiting for the network, shared by all its
 /// fetches, so a hung service costs the usage and the profile one wait, not
@@ -26,7 +26,7 @@ class NetworkBudget {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   explicit NetworkBudget(
-      std::chrono::milliseconds total = k_fetch_deadline, Clock clock = [] { return std::chrono::steady_clock::now(); })
+      std::chrono::milliseconds total = k_network_budget, Clock clock = [] { return std::chrono::steady_clock::now(); })
       : m_total(total), m_clock(std::move(clock)) {}
 
   /// How long a fetch starting now may be waited for: all of the budget for
@@ -104,7 +104,7 @@ void log_fetch_timeout(std::string_view label, std::string_view target, std::chr
 /// no data under `label` and `target`. With nothing left the fetch is not
 /// started at all.
 template <typename T>
-std::optional<T> fetch_with_deadline(std::string_view label, std::string_view target,
+std::optional<T> fetch_within_budget(std::string_view label, std::string_view target,
                                      std::function<tl::expected<T, std::string>()> fetch, NetworkBudget& budget) {
   const std::chrono::milliseconds wait = budget.claim();
   if (wait <= std::chrono::milliseconds::zero()) {
@@ -124,13 +124,13 @@ std::optional<T> fetch_with_deadline(std::string_view label, std::string_view ta
   return std::move(**outcome);
 }
 
-/// The same with a budget of its own, `deadline` long.
+/// The same with a budget of its own, `length` long.
 template <typename T>
-std::optional<T> fetch_with_deadline(std::string_view label, std::string_view target,
+std::optional<T> fetch_within_budget(std::string_view label, std::string_view target,
                                      std::function<tl::expected<T, std::string>()> fetch,
-                                     std::chrono::milliseconds deadline = k_fetch_deadline) {
-  NetworkBudget own(deadline);
-  return fetch_with_deadline<T>(label, target, std::move(fetch), own);
+                                     std::chrono::milliseconds length = k_network_budget) {
+  NetworkBudget own(length);
+  return fetch_within_budget<T>(label, target, std::move(fetch), own);
 }
 
 }  // namespace vexel

@@ -8,7 +8,6 @@
 #include "platform/clock.hpp"
 #include "platform/file.hpp"
 #include "session/transcript_cache.hpp"
-#include "text/sha256.hpp"
 #include "text/strict_json.hpp"
 
 namespace vexel {
@@ -128,36 +127,7 @@ std::optional<UsageLimitsData> combine(std::optional<UsageLimitsData> endpoint,
   return data;
 }
 
-void log_cooldown() { log::debug(k_target, "vexel.usage_limits: skipping OAuth (recent failure cooldown)"); }
-
-// The endpoint data without a token: whatever the cache still holds, of any login.
-std::optional<UsageLimitsData> endpoint_data_without_token(const std::string& transcript_path,
-                                                           const UsageSources& sources) {
-  record_fetch_failure(transcript_path, sources.now());
-  if (auto fresh = read_usage_cache(transcript_path, false, std::nullopt, sources.now())) return fresh;
-  if (in_failure_cooldown(transcript_path, sources.now())) log_cooldown();
-  return read_usage_cache(transcript_path, true, std::nullopt, sources.now());
-}
-
-std::optional<UsageLimitsData> endpoint_data(const std::string& transcript_path, const std::string& token,
-                                             std::uint64_t ttl, const UsageSources& sources) {
-  const std::string fingerprint = fingerprint_token(token);
-  if (auto fresh = read_usage_cache(transcript_path, false, fingerprint, sources.now())) return fresh;
-  if (in_failure_cooldown(transcript_path, sources.now())) {
-    log_cooldown();
-    return read_usage_cache(transcript_path, true, fingerprint, sources.now());
-  }
-  if (auto fetched = sources.fetch(token)) {
-    write_usage_cache(transcript_path, *fetched, ttl, fingerprint, sources.now());
-    return fetched;
-  }
-  record_fetch_failure(transcript_path, sources.now());
-  return read_usage_cache(transcript_path, true, fingerprint, sources.now());
-}
-
 }  // namespace
-
-std::string fingerprint_token(std::string_view token) { return sha256_hex(token).substr(0, 16); }
 
 std::string usage_cache_envelope(const UsageLimitsData& data, std::uint64_t expires_at,
                                  const std::optional<std::string>& fingerprint) {
@@ -190,12 +160,12 @@ std::string usage_cache_envelope(const UsageLimitsData& data, std::uint64_t expi
   return envelope.dump();
 }
 
-std::optional<UsageLimitsData> read_usage_cache(const std::string& transcript_path, bool allow_stale,
+std::optional<UsageLimitsData> read_usage_cache(const std::string& transcript_path, AllowStale allow_stale,
                                                 const std::optional<std::string>& fingerprint) {
   return read_usage_cache(transcript_path, allow_stale, fingerprint, platform::now_epoch_seconds());
 }
 
-std::optional<UsageLimitsData> read_usage_cache(const std::string& transcript_path, bool allow_stale,
+std::optional<UsageLimitsData> read_usage_cache(const std::string& transcript_path, AllowStale allow_stale,
                                                 const std::optional<std::string>& fingerprint, std::uint64_t now) {
   auto file = transcript_cache_file(transcript_path, k_cache_suffix);
   if (!file) return std::nullopt;
@@ -204,7 +174,7 @@ std::optional<UsageLimitsData> read_usage_cache(const std::string& transcript_pa
   auto envelope = parse_envelope(*text);
   if (!envelope) return std::nullopt;
   if (fingerprint && envelope->token_fingerprint != fingerprint) return std::nullopt;
-  if (allow_stale) return std::move(envelope->data);
+  if (allow_stale == AllowStale::yes) return std::move(envelope->data);
   if (now < envelope->expires_at && now < envelope->five_hour_resets_at && now < envelope->seven_day_resets_at)
     return std::move(envelope->data);
   return std::nullopt;
@@ -215,14 +185,6 @@ void write_usage_cache(const std::string& transcript_path, const UsageLimitsData
   auto file = transcript_cache_file(transcript_path, k_cache_suffix);
   if (!file) return;
   write_cache_file(*file, usage_cache_envelope(data, cache_expiry(now, ttl), fingerprint));
-}
-
-void record_fetch_failure(const std::string& transcript_path, std::uint64_t now) {
-  record_cooldown(transcript_path, k_marker_suffix, now);
-}
-
-bool in_failure_cooldown(const std::string& transcript_path, std::uint64_t now) {
-  return in_cooldown(transcript_path, k_marker_suffix, now);
 }
 
 UsageSources live_usage_sources() {
@@ -239,16 +201,18 @@ std::optional<UsageLimitsData> compute_usage_limits(const Context& context, cons
   // No transcript, no cache location: the endpoint is not asked either.
   const bool has_cache = context.transcript_path && transcript_cache_file(transcript_path, k_cache_suffix);
 
-  std::optional<UsageLimitsData> endpoint;
   auto token = read_access_token();
-  if (!token) {
-    log::warn(k_target, "vexel.usage_limits: credential retrieval failed: " + token.error());
-    if (has_cache) endpoint = endpoint_data_without_token(transcript_path, sources);
-  } else if (has_cache) {
-    std::uint64_t ttl = table && table->ttl ? *table->ttl : k_default_ttl;
-    endpoint = endpoint_data(transcript_path, *token, ttl, sources);
-  }
-  return combine(std::move(endpoint), session);
+  if (!token) log::warn(k_target, "vexel.usage_limits: credential retrieval failed: " + token.error());
+  if (!has_cache) return combine(std::nullopt, session);
+  std::uint64_t ttl = table && table->ttl ? *table->ttl : k_default_ttl;
+  CachedEndpoint<UsageLimitsData> endpoint{
+      .label = "vexel.usage_limits",
+      .target = k_target,
+      .cache = cache_beside_transcript<UsageLimitsData>({read_usage_cache, write_usage_cache}, transcript_path, ttl),
+      .cooldown = FailureCooldown(transcript_path, k_marker_suffix),
+      .sources = sources,
+  };
+  return combine(token ? endpoint.ask(*token) : endpoint.cached_without_token(), session);
 }
 
 std::optional<UsageLimitsData> get_usage_limits(const Context& context, const VexelConfig& config) {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "account/cached_endpoint.hpp"
 #include "account/usage_client.hpp"
 #include "config/config.hpp"
 #include "session/context.hpp"
@@ -15,38 +15,25 @@
 /// cooldown after a failed fetch.
 namespace vexel {
 
-/// First 16 lower-case hex characters of the token's SHA-256: tells logins
-/// apart without storing any part of the token.
-std::string fingerprint_token(std::string_view token);
-
 /// The cache file's content: compact JSON, members in their fixed order.
 std::string usage_cache_envelope(const UsageLimitsData& data, std::uint64_t expires_at,
                                  const std::optional<std::string>& fingerprint);
 
 /// The cached usage data beside `transcript_path`: fresh entries only unless
 /// `allow_stale`; with a fingerprint, only entries fetched with that login.
-std::optional<UsageLimitsData> read_usage_cache(const std::string& transcript_path, bool allow_stale,
+std::optional<UsageLimitsData> read_usage_cache(const std::string& transcript_path, AllowStale allow_stale,
                                                 const std::optional<std::string>& fingerprint);
 /// The same at the epoch second `now`. An entry is fresh while now is before
 /// its expiry and before both windows' reset times.
-std::optional<UsageLimitsData> read_usage_cache(const std::string& transcript_path, bool allow_stale,
+std::optional<UsageLimitsData> read_usage_cache(const std::string& transcript_path, AllowStale allow_stale,
                                                 const std::optional<std::string>& fingerprint, std::uint64_t now);
 
 /// Replaces the cache entry with `data`, fresh for `ttl` seconds from `now`.
 void write_usage_cache(const std::string& transcript_path, const UsageLimitsData& data, std::uint64_t ttl,
                        const std::optional<std::string>& fingerprint, std::uint64_t now);
 
-/// Starts a 30-second cooldown from `now`.
-void record_fetch_failure(const std::string& transcript_path, std::uint64_t now);
-
-/// True while a recorded cooldown lasts.
-bool in_failure_cooldown(const std::string& transcript_path, std::uint64_t now);
-
 /// What `compute_usage_limits` reaches outside the session and the files.
-struct UsageSources {
-  std::function<std::uint64_t()> now;
-  std::function<std::optional<UsageLimitsData>(std::string token)> fetch;
-};
+using UsageSources = EndpointSources<UsageLimitsData>;
 
 /// The sources of a real render: the wall clock and the usage endpoint.
 UsageSources live_usage_sources();

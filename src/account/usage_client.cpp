@@ -130,7 +130,7 @@ std::optional<UsageLimitsData> fetch_usage_with_timeout(std::string token) {
 }
 
 std::optional<UsageLimitsData> fetch_usage_with_timeout(std::string token, NetworkBudget& budget) {
-  return fetch_with_deadline<UsageLimitsData>(
+  return fetch_within_budget<UsageLimitsData>(
       "vexel.usage_limits", "vexel::modules::usage_limits", [token = std::move(token)] { return fetch_usage(token); },
       budget);
 }

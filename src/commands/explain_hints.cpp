@@ -90,7 +90,7 @@ ExplainHint usage_hint(std::string_view name, const Context& context) {
       "Your Claude Code token may have expired. Re-authenticate by opening Claude Code and " +
           std::string(k_login_again)};
   std::optional<UsageLimitsData> data;
-  if (context.transcript_path) data = read_usage_cache(*context.transcript_path, true, std::nullopt);
+  if (context.transcript_path) data = read_usage_cache(*context.transcript_path, AllowStale::yes, std::nullopt);
   if (!data) return fetch_failed;
   if (is_per_model_name(name) && !has_windows(*data))
     return {"per-model breakdowns are unavailable on this plan",

@@ -29,12 +29,15 @@ tl::expected<toml::table, std::string> parse_toml(const std::string& text, const
   return std::move(*table);
 }
 
-// The configuration held by `table`: the [vexel] table when `wrapped`, else the whole table.
-tl::expected<VexelConfig, std::string> convert_config(const toml::table& table, bool wrapped,
+// Where a file keeps vexel's keys.
+enum class KeysIn { vexel_table, top_level };
+
+// The configuration held by `table`, from its [vexel] table or its top level.
+tl::expected<VexelConfig, std::string> convert_config(const toml::table& table, KeysIn keys_in,
                                                       const std::filesystem::path& path) {
   VexelConfig config;
   std::optional<std::string> error;
-  if (!wrapped) {
+  if (keys_in == KeysIn::top_level) {
     error = convert_config_table(table, "", config);
   } else if (const toml::node* vexel = table.get("vexel")) {
     if (auto* vexel_table = vexel->as_table()) {
@@ -54,7 +57,7 @@ tl::expected<VexelConfig, std::string> load_starship_config(const std::filesyste
   if (!text) return tl::unexpected(text.error());
   auto table = parse_toml(*text, path);
   if (!table) return tl::unexpected(table.error());
-  auto config = convert_config(*table, true, path);
+  auto config = convert_config(*table, KeysIn::vexel_table, path);
   if (config) log::debug(k_target, "loaded config from " + platform::path_to_utf8(path));
   return config;
 }
@@ -67,7 +70,7 @@ tl::expected<VexelConfig, std::string> load_dedicated_config(const std::filesyst
   bool wrapped = table->contains("vexel");
   log::debug(k_target, wrapped ? "loading vexel.toml with [vexel] section via wrapper"
                                : "loading vexel.toml in legacy wrapper-free format");
-  auto config = convert_config(*table, wrapped, path);
+  auto config = convert_config(*table, wrapped ? KeysIn::vexel_table : KeysIn::top_level, path);
   if (config)
     log::debug(k_target, "loaded config from " + platform::path_to_utf8(path) + (wrapped ? " (via wrapper)" : ""));
   return config;

@@ -50,9 +50,10 @@ class Scanner {
 
  private:
   enum class Expect { line_start, key, key_end, value, after_value, line_end };
+  enum class ContainerKind { array, inline_table };
   // An open array (its elements' depth) or inline table (its own depth).
   struct Container {
-    bool table;
+    ContainerKind kind;
     int depth;
   };
 
@@ -92,7 +93,7 @@ class Scanner {
           skip_string();
         } else if (is_bare_key_char(c)) {
           while (m_pos < m_text.size() && is_bare_key_char(m_text[m_pos])) ++m_pos;
-        } else if (c == '}' && !m_open.empty() && m_open.back().table) {
+        } else if (c == '}' && !m_open.empty() && m_open.back().kind == ContainerKind::inline_table) {
           close();  // an empty inline table
           return;
         } else {
@@ -126,10 +127,10 @@ class Scanner {
           skip_string();
           m_expect = Expect::after_value;
         } else if (c == '[') {
-          open({false, m_value_depth + 1});
+          open({ContainerKind::array, m_value_depth + 1});
           m_value_depth = m_value_depth + 1;
         } else if (c == '{') {
-          open({true, m_value_depth});
+          open({ContainerKind::inline_table, m_value_depth});
           m_parts = 0;
           m_expect = Expect::key;
         } else if (c == ']' || c == '}') {
@@ -142,7 +143,7 @@ class Scanner {
       case Expect::after_value:
         if (c == ',' && !m_open.empty()) {
           ++m_pos;
-          if (m_open.back().table) {
+          if (m_open.back().kind == ContainerKind::inline_table) {
             m_parts = 0;
             m_expect = Expect::key;
           } else {

@@ -61,7 +61,11 @@ std::optional<Colour> parse_colour(std::string_view word) {
   return PaletteColour{value};
 }
 
-void append_colour(std::string& codes, const Colour& colour, bool background) {
+// Which of a cell's two colours an SGR code sets.
+enum class ColourLayer { foreground, background };
+
+void append_colour(std::string& codes, const Colour& colour, ColourLayer layer) {
+  const bool background = layer == ColourLayer::background;
   if (!codes.empty()) codes += ';';
   if (auto* named = std::get_if<NamedColour>(&colour)) {
     codes += std::to_string((background ? 40 : 30) + named->index);
@@ -114,8 +118,8 @@ std::string style_sequence(std::optional<std::string_view> style) {
     if (!codes.empty()) codes += ';';
     codes += static_cast<char>('0' + k_flags[i].second);
   }
-  if (background) append_colour(codes, *background, true);
-  if (foreground) append_colour(codes, *foreground, false);
+  if (background) append_colour(codes, *background, ColourLayer::background);
+  if (foreground) append_colour(codes, *foreground, ColourLayer::foreground);
   if (codes.empty()) return {};
   return "\x1b[" + codes + 'm';
 }

@@ -81,14 +81,17 @@ struct StyleKeys {
   std::optional<double> warn_threshold, critical_threshold;
 };
 
-void fill_unset(StyleKeys& keys, const auto& table, bool with_thresholds) {
+// Whether a table's threshold keys are read along with its style keys.
+enum class Thresholds { skip, read };
+
+void fill_unset(StyleKeys& keys, const auto& table, Thresholds thresholds) {
   auto fill = [](auto& slot, const auto& key) {
     if (!slot && key) slot = *key;
   };
   fill(keys.style, table.style);
   fill(keys.symbol, table.symbol);
   fill(keys.format, table.format);
-  if (!with_thresholds) return;
+  if (thresholds == Thresholds::skip) return;
   fill(keys.warn_threshold, table.warn_threshold);
   fill(keys.warn_style, table.warn_style);
   fill(keys.critical_threshold, table.critical_threshold);
@@ -158,7 +161,7 @@ std::optional<std::string> render_bounded(std::string_view format, std::optional
         } else if (!value && mentions_before[close] > mentions_before[pos + 1]) {
           pos = close + 1;  // the group needs the absent value
         } else {
-          open.push_back({close, close + 1, false});
+          open.push_back({.end = close, .resume = close + 1, .reset = false});
           ++pos;
         }
         break;
@@ -183,7 +186,7 @@ std::optional<std::string> render_bounded(std::string_view format, std::optional
           sequence = style_sequence(style_part);
         }
         out += sequence;
-        open.push_back({text_close, style_close + 1, !sequence.empty()});
+        open.push_back({.end = text_close, .resume = style_close + 1, .reset = !sequence.empty()});
         ++pos;
         break;
       }
@@ -229,8 +232,8 @@ std::optional<std::string> render_styled_value(std::string_view value, double nu
   // An inverted sub-field's thresholds are its own: a parent's levels count upwards.
   bool inverted = sub && sub->invert_threshold.value_or(false);
   StyleKeys keys;
-  if (sub) fill_unset(keys, *sub, true);
-  if (parent) fill_unset(keys, *parent, !inverted);
+  if (sub) fill_unset(keys, *sub, Thresholds::read);
+  if (parent) fill_unset(keys, *parent, inverted ? Thresholds::skip : Thresholds::read);
 
   auto reached = [&](std::optional<double> threshold) {
     return threshold && (inverted ? number <= *threshold : number >= *threshold);

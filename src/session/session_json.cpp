@@ -199,15 +199,18 @@ class SessionReader : public nlohmann::json_sax<json> {
   }
 
   bool number_integer(number_integer_t value) override {
-    return scalar(
-        [&] { return "integer `" + std::to_string(value) + "`"; },
-        [&](const Slot& slot) { return store_integer(slot, value < 0, static_cast<std::uint64_t>(value), value); });
+    return scalar([&] { return "integer `" + std::to_string(value) + "`"; },
+                  [&](const Slot& slot) {
+                    return store_integer(slot, value < 0 ? Sign::negative : Sign::non_negative,
+                                         static_cast<std::uint64_t>(value), value);
+                  });
   }
 
   bool number_unsigned(number_unsigned_t value) override {
-    return scalar(
-        [&] { return "integer `" + std::to_string(value) + "`"; },
-        [&](const Slot& slot) { return store_integer(slot, false, value, static_cast<std::int64_t>(value)); });
+    return scalar([&] { return "integer `" + std::to_string(value) + "`"; },
+                  [&](const Slot& slot) {
+                    return store_integer(slot, Sign::non_negative, value, static_cast<std::int64_t>(value));
+                  });
   }
 
   bool number_float(number_float_t value, const string_t& raw) override {
@@ -326,7 +329,11 @@ class SessionReader : public nlohmann::json_sax<json> {
     return type_error(shown(), binding.expected);
   }
 
-  bool store_integer(const Slot& slot, bool negative, std::uint64_t as_unsigned, std::int64_t as_signed) {
+  // Which of an integer's two readings holds its value: the signed one for a negative number.
+  enum class Sign { non_negative, negative };
+
+  bool store_integer(const Slot& slot, Sign sign, std::uint64_t as_unsigned, std::int64_t as_signed) {
+    const bool negative = sign == Sign::negative;
     if (auto* target = std::get_if<std::optional<double>*>(&slot)) {
       **target = negative ? static_cast<double>(as_signed) : static_cast<double>(as_unsigned);
       return true;

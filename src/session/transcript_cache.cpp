@@ -1,6 +1,5 @@
 #include "session/transcript_cache.hpp"
 
-#include <charconv>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -41,16 +40,6 @@ std::optional<CacheBase> cache_base(std::string_view transcript_path) {
   return CacheBase{parent / "vexel", std::move(stem)};
 }
 
-// An unsigned decimal integer, an optional "+" allowed.
-std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty() || !(text.front() >= '0' && text.front() <= '9')) return std::nullopt;
-  std::uint64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
 std::optional<std::filesystem::path> transcript_cache_file(std::string_view transcript_path, std::string_view suffix) {
@@ -76,21 +65,6 @@ void write_cache_file(const std::filesystem::path& file, std::string_view conten
 std::uint64_t cache_expiry(std::uint64_t now, std::uint64_t seconds) {
   constexpr std::uint64_t k_max = std::numeric_limits<std::uint64_t>::max();
   return now > k_max - seconds ? k_max : now + seconds;
-}
-
-void record_cooldown(std::string_view transcript_path, std::string_view suffix, std::uint64_t now) {
-  auto file = transcript_cache_file(transcript_path, suffix);
-  if (!file) return;
-  write_cache_file(*file, std::to_string(cache_expiry(now, k_fetch_cooldown_seconds)));
-}
-
-bool in_cooldown(std::string_view transcript_path, std::string_view suffix, std::uint64_t now) {
-  auto file = transcript_cache_file(transcript_path, suffix);
-  if (!file) return false;
-  auto text = platform::read_file(*file, k_max_cache_bytes);
-  if (!text || !is_valid_utf8(*text)) return false;
-  auto until = parse_unsigned(trim_unicode_whitespace(*text));
-  return until && now < *until;
 }
 
 void suspend_cache_writes() { g_writes_suspended = true; }

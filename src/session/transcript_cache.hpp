@@ -27,19 +27,6 @@ void write_cache_file(const std::filesystem::path& file, std::string_view conten
 /// than wrapping around, so a huge time-to-live means "never stale".
 std::uint64_t cache_expiry(std::uint64_t now, std::uint64_t seconds);
 
-/// How long the account service is left alone after a failed fetch.
-inline constexpr std::uint64_t k_fetch_cooldown_seconds = 30;
-
-/// Starts a cooldown from `now`: the marker file `{stem}{suffix}` beside
-/// `transcript_path` gets the decimal epoch second at which it ends. Failures
-/// are ignored; without a cache location nothing is written.
-void record_cooldown(std::string_view transcript_path, std::string_view suffix, std::uint64_t now);
-
-/// True while the marker `{stem}{suffix}` names a second after `now` (white
-/// space around the number and a leading "+" allowed). A missing, unreadable
-/// or malformed marker is no cooldown.
-bool in_cooldown(std::string_view transcript_path, std::string_view suffix, std::uint64_t now);
-
 /// Makes every later `write_cache_file` of this process do nothing (used when
 /// the transcript is made up and nothing may be created beside it).
 void suspend_cache_writes();

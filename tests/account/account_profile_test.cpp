@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "account/failure_cooldown.hpp"
 #include "account/network_budget.hpp"
-#include "account/usage_cache.hpp"
 #include "log.hpp"
-#include "session/transcript_cache.hpp"
 #include "support/https_server.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -134,7 +133,7 @@ TEST_F(ProfileFlowTest, AFailedFetchStartsAThirtySecondCooldown) {
   EXPECT_EQ(m_fetches, 2);
   // A fresh entry answers whatever the marker says; a damaged marker is no cooldown.
   m_answer.reset();
-  record_cooldown(m_transcript, "-account-profile-fail", k_now + 30);
+  FailureCooldown(m_transcript, "-account-profile-fail").start(k_now + 30);
   EXPECT_EQ(compute()->account_display_name, "New");
   m_clock = k_now + 86400 + 30;
   m_dir.write("proj/vexel/t-account-profile-fail", "soon");
@@ -172,14 +171,14 @@ TEST_F(ProfileFlowTest, DamagedCacheFilesReadAsNoCache) {
   };
   for (const char* content : contents) {
     m_dir.write("proj/vexel/t-account-profile", content);
-    EXPECT_EQ(read_profile_cache(m_transcript, true, std::nullopt, k_now), std::nullopt) << content;
+    EXPECT_EQ(read_profile_cache(m_transcript, AllowStale::yes, std::nullopt, k_now), std::nullopt) << content;
   }
   m_dir.write("proj/vexel/t-account-profile",
               R"({"expires_at":9999999999,"extra":[],"data":{"organization_name":"A","x":1}})");
   AccountProfile expected;
   expected.organization_name = "A";
-  EXPECT_EQ(read_profile_cache(m_transcript, false, std::nullopt, k_now), expected);
-  EXPECT_EQ(read_profile_cache(m_transcript, false, "fp", k_now), std::nullopt);
+  EXPECT_EQ(read_profile_cache(m_transcript, AllowStale::no, std::nullopt, k_now), expected);
+  EXPECT_EQ(read_profile_cache(m_transcript, AllowStale::no, "fp", k_now), std::nullopt);
 }
 
 TEST(FetchProfile, AsksTheProfileEndpoint) {

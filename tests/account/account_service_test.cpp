@@ -123,11 +123,11 @@ TEST(AccountServiceBudget, AHungServiceCostsOneWaitForUsageAndProfile) {
   // on by it); the profile fetch then finds nothing left.
   const auto start = std::chrono::steady_clock::now();
   auto now = start;
-  NetworkBudget budget(k_fetch_deadline, [&] { return now; });
+  NetworkBudget budget(k_network_budget, [&] { return now; });
   UsageSources usage{[] { return k_now; },
                      [&](std::string token) {
                        auto data = fetch_usage_with_timeout(std::move(token), budget);
-                       now = start + k_fetch_deadline;
+                       now = start + k_network_budget;
                        return data;
                      }};
   ProfileSources profile{[] { return k_now; },

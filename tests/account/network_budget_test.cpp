@@ -15,12 +15,12 @@ namespace {
 
 using Result = tl::expected<int, std::string>;
 
-TEST(FetchWithDeadline, ReturnsTheWorkersResult) {
+TEST(FetchWithinBudget, ReturnsTheWorkersResult) {
   log::Capture capture;
-  EXPECT_EQ(fetch_with_deadline<int>("vexel.x", "vexel::modules", [] { return Result(42); }), 42);
+  EXPECT_EQ(fetch_within_budget<int>("vexel.x", "vexel::modules", [] { return Result(42); }), 42);
   EXPECT_TRUE(capture.events().empty());
 
-  EXPECT_EQ(fetch_with_deadline<int>("vexel.x", "vexel::modules",
+  EXPECT_EQ(fetch_within_budget<int>("vexel.x", "vexel::modules",
                                      [] { return Result(tl::unexpect, "API returned 401 Unauthorized"); }),
             std::nullopt);
   ASSERT_EQ(capture.events().size(), 1u);
@@ -29,7 +29,7 @@ TEST(FetchWithDeadline, ReturnsTheWorkersResult) {
   EXPECT_EQ(capture.events()[0].message, "vexel.x: API fetch failed: API returned 401 Unauthorized");
 }
 
-TEST(FetchWithDeadline, AbandonsAWorkerPastItsDeadlineAndDropsItsLateResult) {
+TEST(FetchWithinBudget, AbandonsAWorkerPastItsDeadlineAndDropsItsLateResult) {
   auto release = std::make_shared<std::promise<void>>();
   auto finished = std::make_shared<std::promise<void>>();
   auto done = finished->get_future();
@@ -46,7 +46,7 @@ TEST(FetchWithDeadline, AbandonsAWorkerPastItsDeadlineAndDropsItsLateResult) {
   release->set_value();
   done.wait();
 
-  EXPECT_EQ(fetch_with_deadline<int>(
+  EXPECT_EQ(fetch_within_budget<int>(
                 "vexel.y", "vexel::modules::y",
                 [] {
                   std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -57,11 +57,11 @@ TEST(FetchWithDeadline, AbandonsAWorkerPastItsDeadlineAndDropsItsLateResult) {
   EXPECT_EQ(capture.messages(log::Level::warn), std::vector<std::string>{"vexel.y: API fetch timed out after 0s"});
 }
 
-TEST(FetchWithDeadline, AWorkerThatEndsWithoutAResultIsATimeOutAtOnce) {
+TEST(FetchWithinBudget, AWorkerThatEndsWithoutAResultIsATimeOutAtOnce) {
   log::Capture capture;
   // A long deadline: the closed channel, not the clock, must end the wait.
   EXPECT_EQ(
-      fetch_with_deadline<int>(
+      fetch_within_budget<int>(
           "vexel.z", "vexel::modules", []() -> Result { throw std::runtime_error("lost"); }, std::chrono::hours(1)),
       std::nullopt);
   EXPECT_EQ(capture.messages(log::Level::warn), std::vector<std::string>{"vexel.z: API fetch timed out after 3600s"});
@@ -91,18 +91,18 @@ TEST(NetworkBudget, LaterFetchesWaitOnlyForWhatRemains) {
 
 // A fetch that gets only the end of the budget says so when it times out; one
 // that gets nothing is never started.
-TEST(FetchWithDeadline, ASharedBudgetShortensOrSkipsLaterFetches) {
+TEST(FetchWithinBudget, ASharedBudgetShortensOrSkipsLaterFetches) {
   const steady_clock::time_point start = steady_clock::now();
   steady_clock::time_point now = start;
   NetworkBudget budget(milliseconds(2000), [&] { return now; });
   log::Capture capture;
-  EXPECT_EQ(fetch_with_deadline<int>(
+  EXPECT_EQ(fetch_within_budget<int>(
                 "vexel.a", "vexel::modules", [] { return Result(1); }, budget),
             1);
 
   now = start + milliseconds(1900);
   auto release = std::make_shared<std::promise<void>>();
-  EXPECT_EQ(fetch_with_deadline<int>(
+  EXPECT_EQ(fetch_within_budget<int>(
                 "vexel.b", "vexel::modules",
                 [gate = release->get_future().share()] {
                   gate.wait();
@@ -114,7 +114,7 @@ TEST(FetchWithDeadline, ASharedBudgetShortensOrSkipsLaterFetches) {
 
   now = start + milliseconds(2000);
   bool started = false;
-  EXPECT_EQ(fetch_with_deadline<int>(
+  EXPECT_EQ(fetch_within_budget<int>(
                 "vexel.c", "vexel::modules",
                 [&started] {
                   started = true;
@@ -132,7 +132,7 @@ TEST(FetchWithDeadline, ASharedBudgetShortensOrSkipsLaterFetches) {
 
 // A render whose fetch is still running when its wait ends: the worker is
 // left behind, the process ends under it, and takes its request with it.
-TEST(FetchWithDeadline, TheProcessEndsCleanlyUnderAnAbandonedWorker) {
+TEST(FetchWithinBudget, TheProcessEndsCleanlyUnderAnAbandonedWorker) {
 #ifdef _WIN32
   GTEST_SKIP() << "needs a curl that outlives its own limit; Windows makes the request in-process and ends it at "
                   "that limit (http_win32_test.cpp ends a render under a request that never returns)";

@@ -5,19 +5,12 @@
 #include "log.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
-#include "text/sha256.hpp"
 
 namespace vexel {
 namespace {
 
 constexpr std::uint64_t k_now = 1738332000;  // 2025-01-31T14:00:00Z
 constexpr std::uint64_t k_never = 18446744073709551615u;
-
-TEST(FingerprintToken, IsTheStartOfTheSha256) {
-  EXPECT_EQ(fingerprint_token("abc"), "ba7816bf8f01cfea");
-  EXPECT_EQ(fingerprint_token(""), "e3b0c44298fc1c14");
-  EXPECT_EQ(fingerprint_token("sk-ant-oat01-x"), sha256_hex("sk-ant-oat01-x").substr(0, 16));
-}
 
 TEST(UsageCacheEnvelope, IsCompactAndOrdered) {
   UsageLimitsData data;
@@ -72,24 +65,24 @@ TEST_F(UsageCacheTest, WrittenDataReadsBackUntilTheTtlOrAResetPasses) {
   full.seven_day_cowork_resets_at = "r";
   full.five_hour_resets_at_epoch = 7;
   write_usage_cache(m_transcript, full, 60, "fp", k_now);
-  EXPECT_EQ(read_usage_cache(m_transcript, false, "fp", k_now), full);
-  EXPECT_EQ(read_usage_cache(m_transcript, false, std::nullopt, k_now + 59), full);
-  EXPECT_EQ(read_usage_cache(m_transcript, false, "fp", k_now + 60), std::nullopt);
-  EXPECT_EQ(read_usage_cache(m_transcript, true, "fp", k_now + 60), full);
-  EXPECT_EQ(read_usage_cache(m_transcript, false, "other", k_now), std::nullopt);
-  EXPECT_EQ(read_usage_cache(m_transcript, true, "other", k_now), std::nullopt);
+  EXPECT_EQ(read_usage_cache(m_transcript, AllowStale::no, "fp", k_now), full);
+  EXPECT_EQ(read_usage_cache(m_transcript, AllowStale::no, std::nullopt, k_now + 59), full);
+  EXPECT_EQ(read_usage_cache(m_transcript, AllowStale::no, "fp", k_now + 60), std::nullopt);
+  EXPECT_EQ(read_usage_cache(m_transcript, AllowStale::yes, "fp", k_now + 60), full);
+  EXPECT_EQ(read_usage_cache(m_transcript, AllowStale::no, "other", k_now), std::nullopt);
+  EXPECT_EQ(read_usage_cache(m_transcript, AllowStale::yes, "other", k_now), std::nullopt);
 
   // A window that resets before the ttl ends the entry early.
   write_usage_cache(m_transcript, full, 86400, "fp", k_now);
-  EXPECT_EQ(read_usage_cache(m_transcript, false, "fp", k_now + 7199), full);
-  EXPECT_EQ(read_usage_cache(m_transcript, false, "fp", k_now + 7200), std::nullopt);
+  EXPECT_EQ(read_usage_cache(m_transcript, AllowStale::no, "fp", k_now + 7199), full);
+  EXPECT_EQ(read_usage_cache(m_transcript, AllowStale::no, "fp", k_now + 7200), std::nullopt);
 
   // A ttl of 0 is stale at once; a huge one never expires.
   write_usage_cache(m_transcript, data(1), 0, "fp", k_now);
-  EXPECT_EQ(read_usage_cache(m_transcript, false, "fp", k_now), std::nullopt);
+  EXPECT_EQ(read_usage_cache(m_transcript, AllowStale::no, "fp", k_now), std::nullopt);
   UsageLimitsData no_resets;
   write_usage_cache(m_transcript, no_resets, k_never, "fp", k_now);
-  EXPECT_EQ(read_usage_cache(m_transcript, false, "fp", k_never - 1), no_resets);
+  EXPECT_EQ(read_usage_cache(m_transcript, AllowStale::no, "fp", k_never - 1), no_resets);
 }
 
 TEST_F(UsageCacheTest, DamagedOrForeignFilesReadAsNoCache) {
@@ -127,28 +120,9 @@ TEST_F(UsageCacheTest, DamagedOrForeignFilesReadAsNoCache) {
   for (const auto& c : cases) {
     std::filesystem::create_directories(m_cache.parent_path());
     m_dir.write(m_cache.lexically_relative(m_dir.path()), c.content);
-    EXPECT_EQ(read_usage_cache(m_transcript, false, std::nullopt, k_now).has_value(), c.readable) << c.content;
+    EXPECT_EQ(read_usage_cache(m_transcript, AllowStale::no, std::nullopt, k_now).has_value(), c.readable) << c.content;
   }
-  EXPECT_EQ(read_usage_cache("", true, std::nullopt, k_now), std::nullopt);
-}
-
-TEST_F(UsageCacheTest, AFailureStartsAThirtySecondCooldown) {
-  EXPECT_FALSE(in_failure_cooldown(m_transcript, k_now));
-  record_fetch_failure(m_transcript, k_now);
-  EXPECT_EQ(test::read_text(m_marker), std::to_string(k_now + 30));
-  EXPECT_TRUE(in_failure_cooldown(m_transcript, k_now + 29));
-  EXPECT_FALSE(in_failure_cooldown(m_transcript, k_now + 30));
-
-  struct Case {
-    const char* content;
-    bool cooling;
-  };
-  const Case cases[] = {{" +1738332001\n", true},           {"1738332000", false},   {"-1738332001", false},
-                        {"17383320011738332001738", false}, {"1738332001 x", false}, {"", false}};
-  for (const auto& c : cases) {
-    m_dir.write(m_marker.lexically_relative(m_dir.path()), c.content);
-    EXPECT_EQ(in_failure_cooldown(m_transcript, k_now), c.cooling) << c.content;
-  }
+  EXPECT_EQ(read_usage_cache("", AllowStale::yes, std::nullopt, k_now), std::nullopt);
 }
 
 // get_usage_limits' flow with a fixed clock and a counting stand-in for the endpoint.
@@ -280,7 +254,7 @@ TEST_F(UsageFlowTest, SessionWindowsReplaceTheEndpointsMainWindows) {
             std::vector<std::string>{"rate_limits.seven_day absent from stdin; rendering with placeholder values"});
   EXPECT_EQ(capture.events().at(0).target, "vexel::modules::usage_limits");
   // The cache holds the endpoint's own data.
-  EXPECT_EQ(read_usage_cache(m_transcript, false, std::nullopt, k_now), endpoint);
+  EXPECT_EQ(read_usage_cache(m_transcript, AllowStale::no, std::nullopt, k_now), endpoint);
 }
 
 }  // namespace

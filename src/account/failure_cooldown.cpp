@@ -1,0 +1,41 @@
+#include "account/failure_cooldown.hpp"
+
+#include <charconv>
+#include <optional>
+#include <system_error>
+
+#include "platform/file.hpp"
+#include "session/transcript_cache.hpp"
+#include "text/unicode.hpp"
+
+namespace vexel {
+namespace {
+
+// An unsigned decimal integer, an optional "+" allowed.
+std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty() || !(text.front() >= '0' && text.front() <= '9')) return std::nullopt;
+  std::uint64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+void FailureCooldown::start(std::uint64_t now) const {
+  auto file = transcript_cache_file(m_transcript_path, m_marker_suffix);
+  if (!file) return;
+  write_cache_file(*file, std::to_string(cache_expiry(now, k_fetch_cooldown_seconds)));
+}
+
+bool FailureCooldown::active(std::uint64_t now) const {
+  auto file = transcript_cache_file(m_transcript_path, m_marker_suffix);
+  if (!file) return false;
+  auto text = platform::read_file(*file, k_max_cache_bytes);
+  if (!text || !is_valid_utf8(*text)) return false;
+  auto until = parse_unsigned(trim_unicode_whitespace(*text));
+  return until && now < *until;
+}
+
+}  // namespace vexel
