@@ -120,8 +120,7 @@ LayoutItem layout_item(const LineToken& token, std::string rendered, const LineL
   return LayoutItem::literal(std::move(rendered));
 }
 
-std::vector<std::string> fit_rendered_line(const std::vector<LayoutItem>& items, const LineLayout& layout,
-                                           std::size_t line_number) {
+FittedLine fit_rendered_line(const std::vector<LayoutItem>& items, const LineLayout& layout, std::size_t line_number) {
   FittedLine fitted = fit_line(items, layout.options());
   if (!fitted.dropped.empty() || fitted.cut) {
     std::string message = "vexel: line " + std::to_string(line_number) + " takes " +
@@ -130,10 +129,7 @@ std::vector<std::string> fit_rendered_line(const std::vector<LayoutItem>& items,
     if (fitted.cut) message += "; cut with an ellipsis";
     log::debug(k_target, message);
   }
-  std::vector<std::string> rows;
-  for (std::string& row : fitted.rows)
-    if (!row.empty()) rows.push_back(std::move(row));
-  return rows;
+  return fitted;
 }
 
 }  // namespace vexel

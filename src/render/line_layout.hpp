@@ -66,9 +66,8 @@ std::string layout_token_text(std::string_view name, const LineLayout& layout);
 /// is not configured looks like `$vexel.sep`, after a warning).
 LayoutItem layout_item(const LineToken& token, std::string rendered, const LineLayout& layout);
 
-/// The rows one rendered line is fitted to, without the empty ones; what is
-/// left out is reported at debug level, the line named by its number.
-std::vector<std::string> fit_rendered_line(const std::vector<LayoutItem>& items, const LineLayout& layout,
-                                           std::size_t line_number);
+/// One rendered line fitted; what is left out or cut is reported at debug
+/// level, the line named by its number.
+FittedLine fit_rendered_line(const std::vector<LayoutItem>& items, const LineLayout& layout, std::size_t line_number);
 
 }  // namespace vexel

@@ -196,13 +196,9 @@ std::string render_line(std::string_view line_template, const Context& context, 
   return render_line_within(line_template, context, config, budget);
 }
 
-std::vector<std::string> render_lines(const Context& context, const VexelConfig& config,
-                                      std::optional<std::string_view> columns) {
-  reset_template_work();
+std::vector<std::string> line_templates(const VexelConfig& config) {
   std::vector<std::string> templates;
   if (config.format) {
-    if (config.lines && !config.lines->empty())
-      log::warn(k_target, "vexel: format field is set — ignoring lines config");
     std::string_view rest = *config.format;
     constexpr std::string_view k_line_break = "$line_break";
     for (std::size_t cut; (cut = rest.find(k_line_break)) != std::string_view::npos;) {
@@ -213,10 +209,25 @@ std::vector<std::string> render_lines(const Context& context, const VexelConfig&
   } else if (config.lines) {
     templates = *config.lines;
   }
+  return templates;
+}
+
+namespace {
+
+// Renders every template; with a layout, `report` (when given) receives its
+// width and how each line fitted.
+std::vector<std::string> render_templates(const Context& context, const VexelConfig& config,
+                                          std::optional<std::string_view> columns,
+                                          std::optional<LayoutReport>* report) {
+  reset_template_work();
+  if (config.format && config.lines && !config.lines->empty())
+    log::warn(k_target, "vexel: format field is set — ignoring lines config");
+  const std::vector<std::string> templates = line_templates(config);
 
   std::vector<std::string> lines;
   RenderBudget budget;
   std::optional<LineLayout> layout = line_layout_for(config, templates, columns);
+  if (layout && report) *report = LayoutReport{.width = layout->width, .overflow = layout->overflow, .lines = {}};
   for (std::size_t number = 1; number <= templates.size(); ++number) {
     const std::string& line_template = templates[number - 1];
     if (layout) {
@@ -225,7 +236,10 @@ std::vector<std::string> render_lines(const Context& context, const VexelConfig&
                            [&](const LineToken& token, std::string piece) {
                              items.push_back(layout_item(token, std::move(piece), *layout));
                            });
-      for (std::string& row : fit_rendered_line(items, *layout, number)) lines.push_back(std::move(row));
+      FittedLine fitted = fit_rendered_line(items, *layout, number);
+      for (const std::string& row : fitted.rows)
+        if (!row.empty()) lines.push_back(row);
+      if (report) (*report)->lines.push_back(std::move(fitted));
     } else {
       std::string line = render_line_within(line_template, context, config, budget);
       if (!line.empty()) lines.push_back(std::move(line));
@@ -233,6 +247,20 @@ std::vector<std::string> render_lines(const Context& context, const VexelConfig&
     if (budget.spent) break;
   }
   return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> render_lines(const Context& context, const VexelConfig& config,
+                                      std::optional<std::string_view> columns) {
+  return render_templates(context, config, columns, nullptr);
+}
+
+std::optional<LayoutReport> layout_report(const Context& context, const VexelConfig& config,
+                                          std::optional<std::string_view> columns) {
+  std::optional<LayoutReport> report;
+  render_templates(context, config, columns, &report);
+  return report;
 }
 
 std::vector<std::string> render_lines(const Context& context, const VexelConfig& config) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "config/config.hpp"
+#include "render/layout.hpp"
+#include "render/row_width.hpp"
 #include "session/context.hpp"
 
 namespace vexel {
@@ -58,5 +60,20 @@ std::vector<std::string> render_lines(const Context& context, const VexelConfig&
 
 /// The same, with COLUMNS taken from the environment.
 std::vector<std::string> render_lines(const Context& context, const VexelConfig& config);
+
+/// The line templates: `format` cut at every "$line_break", else `lines`.
+std::vector<std::string> line_templates(const VexelConfig& config);
+
+/// How the lines of a configuration that uses the layout fit, for reports.
+struct LayoutReport {
+  RowWidth width;
+  Overflow overflow = Overflow::drop;
+  std::vector<FittedLine> lines;  ///< one for each template rendered, in order
+};
+
+/// Renders the lines as `render_lines` does and tells how each fitted;
+/// nothing for a configuration that does not use the layout.
+std::optional<LayoutReport> layout_report(const Context& context, const VexelConfig& config,
+                                          std::optional<std::string_view> columns);
 
 }  // namespace vexel

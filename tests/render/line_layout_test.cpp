@@ -80,6 +80,23 @@ TEST(LineLayout, ReportsWhatItLeavesOutAtDebugLevel) {
             Lines{"vexel: line 1 takes 21 cells of 9; left out $vexel.cost, $vexel.effort"});
 }
 
+TEST(LineLayout, ReportsHowEachLineFits) {
+  Context full = test::session(k_full_session);
+  EXPECT_FALSE(layout_report(full, lines({"$vexel.model $vexel.cost"}), "12"));
+
+  VexelConfig config = lines({"$vexel.model$vexel.sep$vexel.cost$vexel.sep$vexel.effort", "$vexel.model"});
+  std::optional<LayoutReport> report = layout_report(full, config, "12");
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->width.cells, 9u);
+  EXPECT_EQ(report->width.source, RowWidth::Source::columns);
+  EXPECT_EQ(report->overflow, Overflow::drop);
+  ASSERT_EQ(report->lines.size(), 2u);
+  EXPECT_EQ(report->lines[0].natural_width, 21u);
+  EXPECT_EQ(report->lines[0].dropped, (Lines{"$vexel.cost", "$vexel.effort"}));
+  EXPECT_EQ(report->lines[1].rows, Lines{"Sonnet"});
+  EXPECT_TRUE(report->lines[1].dropped.empty());
+}
+
 TEST(LineLayout, AnUnconfiguredVariantLooksLikeTheSeparator) {
   log::Capture capture;
   VexelConfig config = lines({"$vexel.model$vexel.sep.pipe$vexel.effort"});
