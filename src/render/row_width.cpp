@@ -48,8 +48,8 @@ std::string describe_row_width(const RowWidth& width) {
       break;
   }
   std::string from = width.source == RowWidth::Source::columns ? "COLUMNS " : "[vexel.layout] width ";
-  return std::to_string(*width.cells) + " cells (" + from + std::to_string(width.total) + " less a margin of " +
-         std::to_string(width.margin) + ")";
+  return std::to_string(*width.cells) + (*width.cells == 1 ? " cell (" : " cells (") + from +
+         std::to_string(width.total) + " less a margin of " + std::to_string(width.margin) + ")";
 }
 
 }  // namespace vexel
