@@ -108,31 +108,28 @@ class ExampleRender : public ::testing::Test {
   }
 };
 
-TEST_F(ExampleRender, Minimal) {
-  auto result = render("minimal.toml");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, "Sonnet ████░░░░░░ 42% $1.28\n");
-}
-
-TEST_F(ExampleRender, Everyday) {
-  auto result = render("everyday.toml");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(
-      result.out,
-      "\x1b[1;34mSonnet\x1b[0m \x1b[2m|\x1b[0m \x1b[32m$1.28\x1b[0m \x1b[2m|\x1b[0m \x1b[36m████░░░░░░ 42%\x1b[0m\n"
-      "\x1b[2m12m34s\x1b[0m \x1b[2m·\x1b[0m \x1b[2m42%(84k/200k)\x1b[0m \x1b[2m·\x1b[0m \x1b[33mhigh\x1b[0m\n");
-}
-
-TEST_F(ExampleRender, Plain) {
-  auto result = render("plain.toml");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(
-      result.out,
-      "\x1b[1;34mSonnet\x1b[0m \x1b[2m|\x1b[0m \x1b[32m$1.28\x1b[0m \x1b[2m|\x1b[0m \x1b[36m####...... 42%\x1b[0m\n"
-      "\x1b[2m12m34s\x1b[0m \x1b[2m-\x1b[0m \x1b[2m42%(84k/200k)\x1b[0m \x1b[2m-\x1b[0m \x1b[33mhigh\x1b[0m\n");
+// Each example shows the session byte for byte as it is meant to.
+TEST_F(ExampleRender, ShowsTheSessionAsMeant) {
+  struct Case {
+    const char* example;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"minimal.toml", "Sonnet ████░░░░░░ 42% $1.28\n"},
+      {"everyday.toml",
+       "\x1b[1;34mSonnet\x1b[0m \x1b[2m|\x1b[0m \x1b[32m$1.28\x1b[0m \x1b[2m|\x1b[0m \x1b[36m████░░░░░░ 42%\x1b[0m\n"
+       "\x1b[2m12m34s\x1b[0m \x1b[2m·\x1b[0m \x1b[2m42%(84k/200k)\x1b[0m \x1b[2m·\x1b[0m \x1b[33mhigh\x1b[0m\n"},
+      {"plain.toml",
+       "\x1b[1;34mSonnet\x1b[0m \x1b[2m|\x1b[0m \x1b[32m$1.28\x1b[0m \x1b[2m|\x1b[0m \x1b[36m####...... 42%\x1b[0m\n"
+       "\x1b[2m12m34s\x1b[0m \x1b[2m-\x1b[0m \x1b[2m42%(84k/200k)\x1b[0m \x1b[2m-\x1b[0m \x1b[33mhigh\x1b[0m\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.example);
+    auto result = render(c.example);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, c.out);
+  }
 }
 
 // One piece of a rendered line: the colours its escape sequence sets, and its text.

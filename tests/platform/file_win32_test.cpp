@@ -11,6 +11,7 @@
 #include "platform/file.hpp"
 #include "platform/path.hpp"
 #include "platform/win32_util.hpp"
+#include "support/helper_program.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 #include "support/windows.hpp"

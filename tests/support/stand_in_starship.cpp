@@ -3,11 +3,9 @@
 #include <cstdlib>
 
 #include "platform/path.hpp"
+#include "support/helper_program.hpp"
 #include "support/process_watch.hpp"
 #include "support/scoped_env.hpp"
-#ifdef _WIN32
-#include "support/windows.hpp"
-#endif
 
 namespace vexel::test {
 namespace {

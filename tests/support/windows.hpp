@@ -2,12 +2,7 @@
 
 // Test support for the Windows build only.
 
-#include <filesystem>
-
 namespace vexel::test {
-
-/// The test helper program (support/windows/test_helper.cpp).
-std::filesystem::path test_helper();
 
 /// True when the tests run under Wine rather than Windows. What Wine cannot
 /// show (links, access lists, deleting a running program) is skipped there

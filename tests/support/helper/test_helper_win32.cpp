@@ -1,19 +1,19 @@
-// A small program the Windows tests start where the POSIX tests start shell
-// scripts, which Windows cannot run as programs. Copied as starship.exe it
-// plays starship (see support/stand_in_starship.hpp); otherwise its first
-// argument names what it does (see `main`). Text goes out as UTF-8.
-#include <fcntl.h>
-#include <io.h>
+// The test helper on Windows. Copied as starship.exe it plays starship
+// instead, where the POSIX tests use a shell script, which Windows cannot run
+// as a program (see support/stand_in_starship.hpp).
 #include <windows.h>
 // windows.h first: tlhelp32.h builds on it.
 #include <tlhelp32.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "support/helper/test_helper.hpp"
+
+namespace vexel::test::helper {
 namespace {
 
 std::string utf8(std::wstring_view text) {
@@ -32,8 +32,6 @@ void write(HANDLE handle, std::string_view bytes) {
     bytes.remove_prefix(written);
   }
 }
-void out(std::string_view bytes) { write(::GetStdHandle(STD_OUTPUT_HANDLE), bytes); }
-void err(std::string_view bytes) { write(::GetStdHandle(STD_ERROR_HANDLE), bytes); }
 
 std::string read_all(HANDLE handle) {
   std::string text;
@@ -66,13 +64,21 @@ std::wstring own_path() {
   return path;
 }
 
-std::wstring current_directory() {
+std::wstring wide_current_directory() {
   std::wstring path(32768, L'\0');
   path.resize(::GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data()));
   return path;
 }
 
-std::vector<std::wstring> environment() {
+std::wstring wide(std::string_view text) {
+  if (text.empty()) return {};
+  int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(size, L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+  return out;
+}
+
+std::vector<std::wstring> wide_environment() {
   std::vector<std::wstring> entries;
   wchar_t* strings = ::GetEnvironmentStringsW();
   for (const wchar_t* entry = strings; *entry != L'\0'; entry += std::wcslen(entry) + 1) entries.emplace_back(entry);
@@ -92,22 +98,10 @@ DWORD parent_id() {
   return parent;
 }
 
-// Starts a copy of this program that sleeps a minute with the same standard
-// handles (so holding the output open), and returns its handle.
-HANDLE start_sleeper() {
-  std::wstring self = own_path();
-  std::wstring command = L"\"" + self + L"\" sleep 60000";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION started{};
-  if (!::CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started))
-    return nullptr;
-  ::CloseHandle(started.hThread);
-  return started.hProcess;
+// The sleepers this process started, by id.
+std::map<long, HANDLE>& sleepers() {
+  static std::map<long, HANDLE> started;
+  return started;
 }
 
 // As the shell script of the POSIX tests: records what it saw in ../record,
@@ -120,9 +114,9 @@ int play_starship(const std::vector<std::wstring>& args) {
   std::string argv;
   for (const auto& arg : args) argv += utf8(arg) + "\n";
   write_file(record + L"argv", argv);
-  write_file(record + L"cwd", utf8(current_directory()) + "\n");
+  write_file(record + L"cwd", current_directory() + "\n");
   std::string env;
-  for (const auto& entry : environment()) env += utf8(entry) + "\n";
+  for (const auto& entry : environment()) env += entry + "\n";
   write_file(record + L"env", env);
   ::DeleteFileW((record + L"config").c_str());
   if (const wchar_t* config = ::_wgetenv(L"STARSHIP_CONFIG")) {
@@ -141,19 +135,18 @@ int play_starship(const std::vector<std::wstring>& args) {
   if (behaviour == "endless") {
     std::string lines;
     for (int i = 0; i < 1000; ++i) lines += "starship\n";
-    for (;;) out(lines);
+    for (;;) write_out(lines);
   }
   if (behaviour == "flood") {
-    out(std::string(70000, 'x'));
+    write_out(std::string(70000, 'x'));
   } else {
-    out(output);
+    write_out(output);
   }
-  if (behaviour == "stop") ::SuspendThread(::GetCurrentThread());  // stuck for good, as SIGSTOP leaves it
+  if (behaviour == "stop") stop_self();
   if (behaviour == "sleep" || behaviour == "background") {
-    HANDLE sleeper = start_sleeper();
-    if (sleeper != nullptr) {
-      write_file(record + L"pids", std::to_string(::GetProcessId(sleeper)) + "\n", true);
-      if (behaviour == "sleep") ::WaitForSingleObject(sleeper, INFINITE);
+    if (long sleeper = start_sleeper(60000)) {
+      write_file(record + L"pids", std::to_string(sleeper) + "\n", true);
+      if (behaviour == "sleep") wait_for(sleeper);
     }
   }
   std::string status;
@@ -163,66 +156,76 @@ int play_starship(const std::vector<std::wstring>& args) {
 
 }  // namespace
 
+void write_out(std::string_view bytes) { write(::GetStdHandle(STD_OUTPUT_HANDLE), bytes); }
+void write_err(std::string_view bytes) { write(::GetStdHandle(STD_ERROR_HANDLE), bytes); }
+
+void close_out() {
+  ::CloseHandle(::GetStdHandle(STD_OUTPUT_HANDLE));
+  ::SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
+}
+
+std::string read_in() { return read_all(::GetStdHandle(STD_INPUT_HANDLE)); }
+
+std::optional<std::string> variable(const std::string& name) {
+  const wchar_t* value = ::_wgetenv(wide(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return utf8(value);
+}
+
+std::vector<std::string> environment() {
+  std::vector<std::string> entries;
+  for (const auto& entry : wide_environment()) entries.push_back(utf8(entry));
+  return entries;
+}
+
+std::string current_directory() { return utf8(wide_current_directory()); }
+
+long own_id() { return static_cast<long>(::GetCurrentProcessId()); }
+
+void sleep_for_ms(unsigned ms) { ::Sleep(ms); }
+
+void stop_self() {
+  for (;;) ::SuspendThread(::GetCurrentThread());
+}
+
+// A copy of this program started as "sleep MS", with the same standard handles.
+long start_sleeper(unsigned ms) {
+  std::wstring self = own_path();
+  std::wstring command = L"\"" + self + L"\" sleep " + std::to_wstring(ms);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION started{};
+  if (!::CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started))
+    return 0;
+  ::CloseHandle(started.hThread);
+  sleepers()[static_cast<long>(started.dwProcessId)] = started.hProcess;
+  return static_cast<long>(started.dwProcessId);
+}
+
+void wait_for(long sleeper) {
+  auto found = sleepers().find(sleeper);
+  if (found == sleepers().end()) return;
+  ::WaitForSingleObject(found->second, INFINITE);
+  ::CloseHandle(found->second);
+  sleepers().erase(found);
+}
+
+}  // namespace vexel::test::helper
+
 int wmain(int argc, wchar_t** argv) {
-  std::vector<std::wstring> args(argv + 1, argv + argc);
+  using namespace vexel::test::helper;
+  std::vector<std::wstring> wide_args(argv + 1, argv + argc);
   std::wstring self = own_path();
   std::wstring name = self.substr(self.find_last_of(L"\\/") + 1);
   // The sleeper a stand-in starts is a copy named starship.exe too.
-  bool sleeper = args.size() == 2 && args[0] == L"sleep";
+  bool sleeper = wide_args.size() == 2 && wide_args[0] == L"sleep";
   if (!sleeper && ::CompareStringOrdinal(name.c_str(), -1, L"starship.exe", -1, TRUE) == CSTR_EQUAL)
-    return play_starship(args);
-  if (args.empty()) return 125;
-  const std::wstring& mode = args[0];
-  std::vector<std::wstring> rest(args.begin() + 1, args.end());
-
-  if (mode == L"print-args") {  // each argument and "|"; "err" on standard error; status 3
-    for (const auto& arg : rest) out(utf8(arg) + "|");
-    err("err");
-    return 3;
-  }
-  if (mode == L"where") {  // working folder, the variable named, then standard input; "oops" on standard error
-    const wchar_t* value = ::_wgetenv(rest.at(0).c_str());
-    out(utf8(current_directory()) + "\n" + (value != nullptr ? utf8(value) : "(unset)") + "\n");
-    out(read_all(::GetStdHandle(STD_INPUT_HANDLE)));
-    err("oops\n");
-    return 0;
-  }
-  if (mode == L"environment") {  // every variable, one per line, in the order the block holds them
-    for (const auto& entry : environment()) out(utf8(entry) + "\n");
-    return 0;
-  }
-  if (mode == L"cat") {
-    out(read_all(::GetStdHandle(STD_INPUT_HANDLE)));
-    return 0;
-  }
-  if (mode == L"sleep") {
-    ::Sleep(static_cast<DWORD>(std::stoul(rest.at(0))));
-    return 0;
-  }
-  if (mode == L"print-bytes") {  // N bytes ("endless": without end) on standard output, or error with "stderr"
-    void (*print)(std::string_view) = rest.size() > 1 && rest[1] == L"stderr" ? err : out;
-    if (rest.at(0) == L"endless") {
-      for (std::string chunk(9000, 'y');;) print(chunk);
-    }
-    print(std::string(std::stoul(rest.at(0)), 'x'));
-    return 0;
-  }
-  if (mode == L"stuck") {  // its id, then stopped for good
-    out(std::to_string(::GetCurrentProcessId()) + "\n");
-    ::SuspendThread(::GetCurrentThread());
-    return 0;
-  }
-  if (mode == L"wait-for-sleeper") {  // its id and a sleeper's, then waits for the sleeper
-    HANDLE sleeper = start_sleeper();
-    out(std::to_string(::GetCurrentProcessId()) + "\n" + std::to_string(::GetProcessId(sleeper)) + "\n");
-    ::WaitForSingleObject(sleeper, INFINITE);
-    return 0;
-  }
-  if (mode == L"leave-sleeper") {  // a sleeper holding the output, then "done" and status 3 at once
-    HANDLE sleeper = start_sleeper();
-    out(std::to_string(::GetProcessId(sleeper)) + "\ndone\n");
-    err("err\n");
-    return 3;
-  }
-  return 125;
+    return play_starship(wide_args);
+  std::vector<std::string> args;
+  for (const auto& arg : wide_args) args.push_back(utf8(arg));
+  return run(args);
 }
