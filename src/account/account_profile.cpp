@@ -18,7 +18,6 @@ namespace {
 constexpr std::string_view k_target = "vexel::modules::account";
 constexpr std::string_view k_cache_suffix = "-account-profile";
 constexpr std::string_view k_marker_suffix = "-account-profile-fail";
-constexpr std::uint64_t k_default_ttl = 86400;
 
 using nlohmann::json;
 using nlohmann::ordered_json;
@@ -128,7 +127,7 @@ void write_profile_cache(const std::string& transcript_path, const AccountProfil
 std::optional<AccountProfile> compute_account_profile(const Context& context, const VexelConfig& config,
                                                       const ProfileSources& sources) {
   const auto& table = config.account;
-  if ((table && table->disabled.value_or(false)) || !context.transcript_path) return std::nullopt;
+  if ((table && table->is_disabled()) || !context.transcript_path) return std::nullopt;
   const std::string& transcript_path = *context.transcript_path;
 
   auto token = read_access_token();
@@ -136,7 +135,7 @@ std::optional<AccountProfile> compute_account_profile(const Context& context, co
     log::warn(k_target, "vexel.account: credential retrieval failed: " + token.error());
     return std::nullopt;
   }
-  std::uint64_t ttl = table && table->ttl ? *table->ttl : k_default_ttl;
+  std::uint64_t ttl = table && table->ttl ? *table->ttl : AccountConfig::k_default_ttl;
   CachedEndpoint<AccountProfile> endpoint{
       .label = "vexel.account",
       .target = k_target,

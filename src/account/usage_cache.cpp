@@ -16,7 +16,6 @@ namespace {
 constexpr const char* k_target = "vexel::modules::usage_limits";
 constexpr std::string_view k_cache_suffix = "-usage-limits";
 constexpr std::string_view k_marker_suffix = "-usage-limits-fail";
-constexpr std::uint64_t k_default_ttl = 60;
 // Stands for "no known reset": a time that is never reached.
 constexpr std::uint64_t k_never = std::numeric_limits<std::uint64_t>::max();
 
@@ -194,7 +193,7 @@ UsageSources live_usage_sources() {
 std::optional<UsageLimitsData> compute_usage_limits(const Context& context, const VexelConfig& config,
                                                     const UsageSources& sources) {
   const auto& table = config.usage_limits;
-  if (table && table->disabled.value_or(false)) return std::nullopt;
+  if (table && table->is_disabled()) return std::nullopt;
 
   auto session = session_windows(context);
   const std::string transcript_path = context.transcript_path.value_or("");
@@ -204,7 +203,7 @@ std::optional<UsageLimitsData> compute_usage_limits(const Context& context, cons
   auto token = read_access_token();
   if (!token) log::warn(k_target, "vexel.usage_limits: credential retrieval failed: " + token.error());
   if (!has_cache) return combine(std::nullopt, session);
-  std::uint64_t ttl = table && table->ttl ? *table->ttl : k_default_ttl;
+  std::uint64_t ttl = table && table->ttl ? *table->ttl : UsageLimitsConfig::k_default_ttl;
   CachedEndpoint<UsageLimitsData> endpoint{
       .label = "vexel.usage_limits",
       .target = k_target,

@@ -94,7 +94,7 @@ std::string build_explain_report(const Context& context, const VexelConfig& conf
   };
   std::vector<Hint> hints;
   for (std::string_view name : NATIVE_MODULE_NAMES) {
-    std::string config_label = config_table_label(module_group(name), config).value_or("(default)");
+    std::string config_label = config_table_label(name, config).value_or("(default)");
     if (auto value = render_native_module(name, context, config)) {
       lines.push_back(row(std::string(name), fit_value(strip_escapes(*value)), config_label));
     } else {

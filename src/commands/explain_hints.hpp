@@ -15,11 +15,9 @@ struct ExplainHint {
   std::string hint;
 };
 
-/// The module group of a native name: the part between "vexel." and the next "." or the end.
-std::string_view module_group(std::string_view name);
-
-/// The configuration table that governs `group`, as the report labels it, when the configuration has it.
-std::optional<std::string> config_table_label(std::string_view group, const VexelConfig& config);
+/// The configuration table that governs the native module `name`, as the
+/// report labels it, when the configuration has it.
+std::optional<std::string> config_table_label(std::string_view name, const VexelConfig& config);
 
 /// The hint for the native module `name` that rendered nothing.
 ExplainHint explain_hint(std::string_view name, const Context& context, const VexelConfig& config);

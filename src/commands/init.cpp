@@ -1,6 +1,5 @@
 #include "commands/init.hpp"
 
-#include <algorithm>
 #include <system_error>
 
 #include "commands/presets.hpp"
@@ -29,8 +28,12 @@ std::string shortened(std::string text) {
   return text.substr(0, cut) + "…";
 }
 
-// JSON text, so control characters from the file never reach the terminal raw.
-std::string as_json(const Settings& value) { return value.dump(-1, ' ', false, Settings::error_handler_t::replace); }
+// JSON text, so control characters from the file never reach the terminal raw;
+// other characters are shown as they are, not as \u escapes.
+std::string as_json(const Settings& value) {
+  constexpr bool k_ensure_ascii = false;
+  return value.dump(-1, ' ', k_ensure_ascii, Settings::error_handler_t::replace);
+}
 
 // What an existing statusLine does, for the report: `runs "…"` or `is …`.
 std::string described(const Settings& status_line) {
@@ -44,7 +47,7 @@ std::string described(const Settings& status_line) {
 // Whether `command` runs `executable`: the text init writes, the bare path, or
 // an absolute path, quoted or not, to the same file (a link to it, say).
 bool runs_executable(const std::string& command, const fs::path& executable) {
-  if (command == status_line_command(executable) || command == platform::path_to_utf8(executable)) return true;
+  if (command == platform::shell_command(executable) || command == platform::path_to_utf8(executable)) return true;
   std::string_view path = command;
   if (path.size() >= 2 && (path.front() == '"' || path.front() == '\'') && path.back() == path.front())
     path = path.substr(1, path.size() - 2);
@@ -65,14 +68,12 @@ bool runs_executable(const Settings& status_line, const fs::path& executable) {
 bool wire_settings(const fs::path& home, const fs::path& executable, bool force, const ReportLine& report) {
   const fs::path path = settings_path(home);
   const std::string shown = platform::path_to_utf8(path);
-  const std::string command = status_line_command(executable);
+  const std::string command = platform::shell_command(executable);
   const Settings wanted = {{"type", "command"}, {"command", command}};
 
   if (!platform::file_info(path)) {
-    std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    if (error) {
-      report("Could not create " + platform::path_to_utf8(path.parent_path()) + ": " + error.message());
+    if (auto made = platform::create_folders(path.parent_path()); !made) {
+      report("Could not create " + platform::path_to_utf8(path.parent_path()) + ": " + made.error());
       return false;
     }
     Settings settings = Settings::object();
@@ -161,10 +162,8 @@ void write_starter_config(const fs::path& home, std::string_view preset_name,
     report("Unknown preset " + std::string(preset_name) + "; the presets are " + preset_names() + ".");
     return;
   }
-  std::error_code error;
-  fs::create_directories(target.parent_path(), error);
-  if (error) {
-    report("Could not create " + platform::path_to_utf8(target.parent_path()) + ": " + error.message());
+  if (auto made = platform::create_folders(target.parent_path()); !made) {
+    report("Could not create " + platform::path_to_utf8(target.parent_path()) + ": " + made.error());
     return;
   }
   // Created exclusively: a file that appeared since the check above is kept.
@@ -181,26 +180,6 @@ void write_starter_config(const fs::path& home, std::string_view preset_name,
 }
 
 }  // namespace
-
-std::string status_line_command(const fs::path& executable) {
-  const std::string path = platform::path_to_utf8(executable);
-#ifdef _WIN32
-  // Double quotes keep the backslashes and blanks of a Windows path whole
-  // under both cmd and a POSIX shell; no Windows file name holds a quote.
-  return "\"" + path + "\"";
-#else
-  auto plain = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           std::string_view("/._+-,:@%=").find(c) != std::string_view::npos;
-  };
-  if (!path.empty() && std::all_of(path.begin(), path.end(), plain)) return path;
-  // Claude Code runs the command through a shell: quote the path so blanks and
-  // shell characters stay part of it.
-  std::string quoted = "'";
-  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-#endif
-}
 
 bool run_init(const InitOptions& options, const ReportLine& report) {
   std::optional<fs::path> home = resolve_home_dir();

@@ -33,8 +33,4 @@ bool run_init(const InitOptions& options, const ReportLine& report);
 /// `run_init` for the running executable and the working folder.
 bool run_init(std::optional<std::string_view> preset, bool force, const ReportLine& report);
 
-/// The `command` text for settings.json that runs `executable` through a
-/// shell: the path itself when no character in it needs quoting.
-std::string status_line_command(const std::filesystem::path& executable);
-
 }  // namespace vexel

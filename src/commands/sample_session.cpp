@@ -1,7 +1,6 @@
 #include "commands/sample_session.hpp"
 
 #include <cstdlib>
-#include <system_error>
 
 #include "log.hpp"
 #include "platform/env.hpp"
@@ -85,9 +84,7 @@ std::optional<Context> read_user_copy(const std::filesystem::path& path) {
 }
 
 bool create_user_copy(const std::filesystem::path& path) {
-  std::error_code error;
-  std::filesystem::create_directories(path.parent_path(), error);
-  return !error && platform::write_file(path, k_document).has_value();
+  return platform::create_folders(path.parent_path()) && platform::write_file(path, k_document);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "config/home_dir.hpp"
 #include "log.hpp"
 #include "platform/env.hpp"
+#include "platform/executable.hpp"
 #include "platform/file.hpp"
 #include "platform/path.hpp"
 
@@ -22,27 +23,22 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view k_target = "vexel::uninstall";
 
-#ifdef _WIN32
-constexpr std::string_view k_executable_name = "vexel.exe";
-#else
-constexpr std::string_view k_executable_name = "vexel";
-#endif
-
 // Every place an installation may have put the executable, in the order they are tried.
 std::vector<fs::path> executable_candidates(const fs::path& home) {
   std::vector<fs::path> candidates;
+  const std::string file_name = platform::executable_file_name("vexel");
   std::optional<std::string> local_app_data = platform::env_var("LOCALAPPDATA");
   // An empty value would turn the candidate into a path relative to wherever
   // the command happens to run.
   if (local_app_data && !local_app_data->empty()) {
-    candidates.push_back(platform::path_from_utf8(*local_app_data) / "Programs" / "vexel" / k_executable_name);
+    candidates.push_back(platform::path_from_utf8(*local_app_data) / "Programs" / "vexel" / file_name);
   } else {
     log::warn(k_target, "LOCALAPPDATA env var not set; skipping %LOCALAPPDATA%\\Programs\\vexel\\vexel.exe candidate");
   }
   // Where `cmake --install build --prefix ~/.local` puts it, written as the
   // installer's own relative path, then the same folder in the platform's form.
-  candidates.push_back(home / (".local/bin/" + std::string(k_executable_name)));
-  candidates.push_back(home / ".local" / "bin" / k_executable_name);
+  candidates.push_back(home / (".local/bin/" + file_name));
+  candidates.push_back(home / ".local" / "bin" / file_name);
   return candidates;
 }
 

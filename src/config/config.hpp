@@ -11,40 +11,69 @@
 #include <tl/expected.hpp>
 #include <vector>
 
-/// The configuration records and their TOML keys. No key has a default here:
-/// an absent key or table stays absent and the module that reads it decides.
+/// The configuration records and their TOML keys. No key is filled with a
+/// default: an absent key or table stays absent. What absence means is said
+/// beside the record where it holds for every reader (`is_disabled`, the TTLs),
+/// else by the module that reads the key.
 namespace vexel {
 
-/// A numeric sub-field's own table, such as [vexel.cost.total_cost_usd].
-struct SubfieldConfig {
-  std::optional<std::string> style;
-  std::optional<std::string> symbol;
+// --- Shared keys -------------------------------------------------------------
+//
+// Keys with one meaning in every table that has them. Each is a record of its
+// own, composed into the module records below, so a module's code reads
+// `table->style` whatever table it has, and the reader lists each key once.
+
+/// `disabled`: the module (or sub-field) shows nothing.
+struct DisabledKey {
   std::optional<bool> disabled;
+
+  /// Unset means shown.
+  bool is_disabled() const { return disabled.value_or(false); }
+};
+
+/// `style`: the style string for the module's text.
+struct StyleKey {
+  std::optional<std::string> style;
+};
+
+/// `symbol`: the text for `$symbol`, or before the value when there is no `format`.
+struct SymbolKey {
+  std::optional<std::string> symbol;
+};
+
+/// `format`: the template that lays out the value.
+struct FormatKey {
+  std::optional<std::string> format;
+};
+
+/// `label` as text: accepted and kept, shown by no module. ([vexel.model] takes a boolean.)
+struct LabelKey {
+  std::optional<std::string> label;
+};
+
+/// The levels at or above which a value takes the warning or critical style.
+struct ThresholdKeys {
   std::optional<double> warn_threshold;
   std::optional<std::string> warn_style;
   std::optional<double> critical_threshold;
   std::optional<std::string> critical_style;
-  std::optional<std::string> format;
+};
+
+// --- Module records -------------------------------------------------------------
+
+/// A numeric sub-field's own table, such as [vexel.cost.total_cost_usd].
+struct SubfieldConfig : StyleKey, SymbolKey, DisabledKey, ThresholdKeys, FormatKey {
   std::optional<bool> invert_threshold;
 };
 
-struct ModelConfig {
-  std::optional<std::string> style;
-  std::optional<std::string> symbol;
-  std::optional<bool> disabled;
-  std::optional<bool> label;
-  std::optional<std::string> format;
+struct ModelConfig : StyleKey, SymbolKey, DisabledKey, FormatKey {
+  std::optional<bool> label;  ///< a boolean here, unlike every other `label`
   std::optional<std::string> haiku_style;
   std::optional<std::string> sonnet_style;
   std::optional<std::string> opus_style;
 };
 
-struct EffortConfig {
-  std::optional<std::string> style;
-  std::optional<std::string> symbol;
-  std::optional<bool> disabled;
-  std::optional<std::string> label;
-  std::optional<std::string> format;
+struct EffortConfig : StyleKey, SymbolKey, DisabledKey, LabelKey, FormatKey {
   std::optional<std::string> low_style;
   std::optional<std::string> medium_style;
   std::optional<std::string> high_style;
@@ -52,38 +81,18 @@ struct EffortConfig {
   std::optional<std::string> max_style;
 };
 
-struct VimConfig {
-  std::optional<std::string> style;
-  std::optional<std::string> symbol;
-  std::optional<bool> disabled;
-  std::optional<std::string> label;
+struct VimConfig : StyleKey, SymbolKey, DisabledKey, LabelKey, FormatKey {
   std::optional<std::string> normal_style;
   std::optional<std::string> insert_style;
-  std::optional<std::string> format;
 };
 
 /// The keys of a module that shows one text: [vexel.agent], [vexel.session], [vexel.workspace].
-struct TextModuleConfig {
-  std::optional<std::string> style;
-  std::optional<std::string> symbol;
-  std::optional<bool> disabled;
-  std::optional<std::string> label;
-  std::optional<std::string> format;
-};
+struct TextModuleConfig : StyleKey, SymbolKey, DisabledKey, LabelKey, FormatKey {};
 using AgentConfig = TextModuleConfig;
 using SessionConfig = TextModuleConfig;
 using WorkspaceConfig = TextModuleConfig;
 
-struct CostConfig {
-  std::optional<std::string> style;
-  std::optional<std::string> symbol;
-  std::optional<bool> disabled;
-  std::optional<std::string> label;
-  std::optional<double> warn_threshold;
-  std::optional<std::string> warn_style;
-  std::optional<double> critical_threshold;
-  std::optional<std::string> critical_style;
-  std::optional<std::string> format;
+struct CostConfig : StyleKey, SymbolKey, DisabledKey, LabelKey, ThresholdKeys, FormatKey {
   std::optional<std::string> currency_symbol;
   std::optional<double> conversion_rate;
   std::optional<SubfieldConfig> total_cost_usd;
@@ -93,32 +102,14 @@ struct CostConfig {
   std::optional<SubfieldConfig> total_lines_removed;
 };
 
-struct ContextBarConfig {
-  std::optional<std::string> style;
-  std::optional<std::string> symbol;
-  std::optional<bool> disabled;
-  std::optional<std::string> label;
-  std::optional<double> warn_threshold;
-  std::optional<std::string> warn_style;
-  std::optional<double> critical_threshold;
-  std::optional<std::string> critical_style;
+struct ContextBarConfig : StyleKey, SymbolKey, DisabledKey, LabelKey, ThresholdKeys, FormatKey {
   std::optional<std::uint32_t> width;
-  std::optional<std::string> format;
   std::optional<std::string> empty_style;
   std::optional<std::string> filled_char;
   std::optional<std::string> empty_char;
 };
 
-struct ContextWindowConfig {
-  std::optional<std::string> style;
-  std::optional<std::string> symbol;
-  std::optional<bool> disabled;
-  std::optional<std::string> label;
-  std::optional<double> warn_threshold;
-  std::optional<std::string> warn_style;
-  std::optional<double> critical_threshold;
-  std::optional<std::string> critical_style;
-  std::optional<std::string> format;
+struct ContextWindowConfig : StyleKey, SymbolKey, DisabledKey, LabelKey, ThresholdKeys, FormatKey {
   std::optional<SubfieldConfig> used_percentage;
   std::optional<SubfieldConfig> remaining_percentage;
   std::optional<SubfieldConfig> size;
@@ -131,15 +122,11 @@ struct ContextWindowConfig {
   std::optional<SubfieldConfig> used_tokens;
 };
 
-struct UsageLimitsConfig {
-  std::optional<bool> disabled;
-  std::optional<std::string> style;
-  std::optional<double> warn_threshold;
-  std::optional<std::string> warn_style;
-  std::optional<double> critical_threshold;
-  std::optional<std::string> critical_style;
+struct UsageLimitsConfig : DisabledKey, StyleKey, ThresholdKeys, FormatKey {
+  /// How long fetched usage counts as fresh, in seconds, when `ttl` is unset.
+  static constexpr std::uint64_t k_default_ttl = 60;
+
   std::optional<std::uint64_t> ttl;
-  std::optional<std::string> format;
   std::optional<std::string> five_hour_format;
   std::optional<std::string> seven_day_format;
   std::optional<std::string> separator;
@@ -151,24 +138,17 @@ struct UsageLimitsConfig {
   std::optional<std::string> oauth_apps_format;
 };
 
-struct PeakUsageConfig {
-  std::optional<bool> disabled;
-  std::optional<std::string> symbol;
-  std::optional<std::string> style;
-  std::optional<std::string> format;
+struct PeakUsageConfig : DisabledKey, SymbolKey, StyleKey, FormatKey {
   std::optional<std::uint32_t> start_hour;
   std::optional<std::uint32_t> end_hour;
 };
 
-struct StarshipPromptConfig {
-  std::optional<bool> disabled;
-};
+struct StarshipPromptConfig : DisabledKey {};
 
-struct AccountConfig {
-  std::optional<std::string> style;
-  std::optional<std::string> symbol;
-  std::optional<bool> disabled;
-  std::optional<std::string> format;
+struct AccountConfig : StyleKey, SymbolKey, DisabledKey, FormatKey {
+  /// How long a fetched profile counts as fresh, in seconds, when `ttl` is unset.
+  static constexpr std::uint64_t k_default_ttl = 86400;
+
   std::optional<std::uint64_t> ttl;
   std::optional<std::map<std::string, std::string>> labels;
 };

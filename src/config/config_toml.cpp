@@ -1,8 +1,8 @@
 #include "config/config_toml.hpp"
 
-#include <functional>
 #include <limits>
 #include <map>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -116,8 +116,6 @@ Error read(const toml::node& node, std::string_view key, std::optional<std::map<
   return {};
 }
 
-Error read(const toml::node& node, std::string_view path, std::optional<SubfieldConfig>& out);
-
 // --- Records ------------------------------------------------------------------
 //
 // Each record lists its keys; `convert` walks the table, fills the listed keys
@@ -128,7 +126,8 @@ struct Field {
   std::string_view key;
   std::string_view canonical;  ///< the field's first name, for the duplicate-field error
   ConfigValueType type;
-  std::function<Error(const toml::node&, std::string_view path, Record&, bool& already_set)> read;
+  /// Fills the field from the value at `path`, unless an earlier key did (`already_set`).
+  Error (*read)(const toml::node&, std::string_view path, Record&, bool& already_set);
   /// For a table: appends the keys it holds, below `path`.
   void (*list_keys)(const std::string& path, std::vector<ConfigKey>& keys) = nullptr;
 };
@@ -152,31 +151,6 @@ void list_keys_of(const std::string& path, std::vector<ConfigKey>& keys) {
     keys.push_back({key_path, f.type});
     if (f.list_keys) f.list_keys(key_path, keys);
   }
-}
-
-const std::vector<Field<SubfieldConfig>>& subfield_fields();
-
-template <class Record>
-Error convert(const toml::table& table, std::string_view path, const std::vector<Field<Record>>& fields, Record& out);
-
-template <class Record, class Value>
-Field<Record> field(std::string_view key, std::optional<Value> Record::*member, std::string_view canonical = {}) {
-  Field<Record> f{key, canonical.empty() ? key : canonical, value_type<Value>(),
-                  [member](const toml::node& node, std::string_view path, Record& record, bool& already_set) {
-                    already_set = (record.*member).has_value();
-                    return already_set ? Error{} : read(node, path, record.*member);
-                  }};
-  if constexpr (std::is_same_v<Value, SubfieldConfig>) f.list_keys = &list_keys_of<SubfieldConfig, subfield_fields>;
-  return f;
-}
-
-Error read(const toml::node& node, std::string_view path, std::optional<SubfieldConfig>& out) {
-  auto* table = node.as_table();
-  if (table == nullptr) return type_error(node, path, "a table");
-  SubfieldConfig record;
-  if (Error e = convert(*table, path, subfield_fields(), record)) return e;
-  out = std::move(record);
-  return {};
 }
 
 template <class Record>
@@ -205,207 +179,208 @@ Error read_record(const toml::node& node, std::string_view path, std::optional<R
   return {};
 }
 
-// A module's table, read by the fields that `Fields()` lists.
-template <auto Fields, class Record, class Nested>
-Field<Record> record_field(std::string_view key, std::optional<Nested> Record::*member) {
-  return {key, key, ConfigValueType::table,
-          [member](const toml::node& node, std::string_view path, Record& record, bool& already) {
-            already = false;
-            return read_record(node, path, record.*member, Fields());
-          },
-          &list_keys_of<Nested, Fields>};
+template <class Member>
+struct MemberOf;
+
+template <class Owner, class Value>
+struct MemberOf<std::optional<Value> Owner::*> {
+  using type = Value;
+};
+
+// Fills `Member`, a value, or with `Fields` a table, of `Record` (or of a record it is built on).
+template <auto Member, auto Fields, class Record>
+Error read_member(const toml::node& node, std::string_view path, Record& record, bool& already_set) {
+  auto& member = record.*Member;
+  already_set = member.has_value();
+  if (already_set) return {};
+  if constexpr (Fields == nullptr) {
+    return read(node, path, member);
+  } else {
+    return read_record(node, path, member, Fields());
+  }
 }
+
+// A key of a record's list: its name and the member it fills; a table's key
+// also names the list of the table's own keys.
+template <auto Member, auto Fields = nullptr>
+struct Key {
+  std::string_view name;
+  std::string_view canonical = {};  ///< for an alternative name, the field's first name
+
+  template <class Record>
+  Field<Record> field() const {
+    using Value = typename MemberOf<decltype(Member)>::type;
+    Field<Record> f{name, canonical.empty() ? name : canonical, value_type<Value>(),
+                    &read_member<Member, Fields, Record>};
+    if constexpr (Fields != nullptr) f.list_keys = &list_keys_of<Value, Fields>;
+    return f;
+  }
+};
+
+template <auto Member>
+constexpr Key<Member> key(std::string_view name, std::string_view canonical = {}) {
+  return {name, canonical};
+}
+
+template <auto Member, auto Fields>
+constexpr Key<Member, Fields> module_table(std::string_view name) {
+  return {name};
+}
+
+template <auto Member, auto Fields>
+std::tuple<Key<Member, Fields>> keys_in(const Key<Member, Fields>& key) {
+  return {key};
+}
+
+template <class... Keys>
+const std::tuple<Keys...>& keys_in(const std::tuple<Keys...>& keys) {
+  return keys;
+}
+
+// A record's fields, one for each key given, in that order; a tuple stands for its keys.
+template <class Record, class... Parts>
+std::vector<Field<Record>> fields_of(const Parts&... parts) {
+  return std::apply([](const auto&... keys) { return std::vector<Field<Record>>{keys.template field<Record>()...}; },
+                    std::tuple_cat(keys_in(parts)...));
+}
+
+// --- Shared keys ------------------------------------------------------------
+//
+// Each shared key record's keys are named once, here; a record built on it
+// names them among its own keys, where they stand in its order.
+
+constexpr auto k_style = key<&StyleKey::style>("style");
+constexpr auto k_symbol = key<&SymbolKey::symbol>("symbol");
+constexpr auto k_disabled = key<&DisabledKey::disabled>("disabled");
+constexpr auto k_label = key<&LabelKey::label>("label");
+constexpr auto k_format = key<&FormatKey::format>("format");
+constexpr std::tuple k_thresholds{key<&ThresholdKeys::warn_threshold>("warn_threshold"),
+                                  key<&ThresholdKeys::warn_style>("warn_style"),
+                                  key<&ThresholdKeys::critical_threshold>("critical_threshold"),
+                                  key<&ThresholdKeys::critical_style>("critical_style")};
+
+// --- Module records -------------------------------------------------------------
 
 const std::vector<Field<SubfieldConfig>>& subfield_fields() {
   using R = SubfieldConfig;
-  static const std::vector<Field<R>> fields{field("style", &R::style),
-                                            field("symbol", &R::symbol),
-                                            field("disabled", &R::disabled),
-                                            field("warn_threshold", &R::warn_threshold),
-                                            field("warn_style", &R::warn_style),
-                                            field("critical_threshold", &R::critical_threshold),
-                                            field("critical_style", &R::critical_style),
-                                            field("format", &R::format),
-                                            field("invert_threshold", &R::invert_threshold)};
+  static const auto fields = fields_of<R>(k_style, k_symbol, k_disabled, k_thresholds, k_format,
+                                          key<&R::invert_threshold>("invert_threshold"));
   return fields;
+}
+
+// A numeric sub-field's own table.
+template <auto Member>
+constexpr Key<Member, subfield_fields> subfield(std::string_view name, std::string_view canonical = {}) {
+  return {name, canonical};
 }
 
 const std::vector<Field<ModelConfig>>& model_fields() {
   using R = ModelConfig;
-  static const std::vector<Field<R>> fields{field("style", &R::style),
-                                            field("symbol", &R::symbol),
-                                            field("disabled", &R::disabled),
-                                            field("label", &R::label),
-                                            field("format", &R::format),
-                                            field("haiku_style", &R::haiku_style),
-                                            field("sonnet_style", &R::sonnet_style),
-                                            field("opus_style", &R::opus_style)};
+  static const auto fields = fields_of<R>(k_style, k_symbol, k_disabled, key<&R::label>("label"), k_format,
+                                          key<&R::haiku_style>("haiku_style"), key<&R::sonnet_style>("sonnet_style"),
+                                          key<&R::opus_style>("opus_style"));
   return fields;
 }
 
 const std::vector<Field<EffortConfig>>& effort_fields() {
   using R = EffortConfig;
-  static const std::vector<Field<R>> fields{field("style", &R::style),
-                                            field("symbol", &R::symbol),
-                                            field("disabled", &R::disabled),
-                                            field("label", &R::label),
-                                            field("format", &R::format),
-                                            field("low_style", &R::low_style),
-                                            field("medium_style", &R::medium_style),
-                                            field("high_style", &R::high_style),
-                                            field("xhigh_style", &R::xhigh_style),
-                                            field("max_style", &R::max_style)};
+  static const auto fields =
+      fields_of<R>(k_style, k_symbol, k_disabled, k_label, k_format, key<&R::low_style>("low_style"),
+                   key<&R::medium_style>("medium_style"), key<&R::high_style>("high_style"),
+                   key<&R::xhigh_style>("xhigh_style"), key<&R::max_style>("max_style"));
   return fields;
 }
 
 const std::vector<Field<VimConfig>>& vim_fields() {
   using R = VimConfig;
-  static const std::vector<Field<R>> fields{field("style", &R::style),
-                                            field("symbol", &R::symbol),
-                                            field("disabled", &R::disabled),
-                                            field("label", &R::label),
-                                            field("normal_style", &R::normal_style),
-                                            field("insert_style", &R::insert_style),
-                                            field("format", &R::format)};
+  static const auto fields = fields_of<R>(k_style, k_symbol, k_disabled, k_label, key<&R::normal_style>("normal_style"),
+                                          key<&R::insert_style>("insert_style"), k_format);
   return fields;
 }
 
 const std::vector<Field<TextModuleConfig>>& text_module_fields() {
-  using R = TextModuleConfig;
-  static const std::vector<Field<R>> fields{field("style", &R::style), field("symbol", &R::symbol),
-                                            field("disabled", &R::disabled), field("label", &R::label),
-                                            field("format", &R::format)};
+  static const auto fields = fields_of<TextModuleConfig>(k_style, k_symbol, k_disabled, k_label, k_format);
   return fields;
 }
 
 const std::vector<Field<CostConfig>>& cost_fields() {
   using R = CostConfig;
-  static const std::vector<Field<R>> fields{
-      field("style", &R::style),
-      field("symbol", &R::symbol),
-      field("disabled", &R::disabled),
-      field("label", &R::label),
-      field("warn_threshold", &R::warn_threshold),
-      field("warn_style", &R::warn_style),
-      field("critical_threshold", &R::critical_threshold),
-      field("critical_style", &R::critical_style),
-      field("format", &R::format),
-      field("currency_symbol", &R::currency_symbol),
-      field("conversion_rate", &R::conversion_rate),
-      field("total_cost_usd", &R::total_cost_usd),
-      field("total_duration_ms", &R::total_duration_ms),
-      field("total_duration", &R::total_duration_ms, "total_duration_ms"),
-      field("total_api_duration_ms", &R::total_api_duration_ms),
-      field("total_api_duration", &R::total_api_duration_ms, "total_api_duration_ms"),
-      field("total_lines_added", &R::total_lines_added),
-      field("total_lines_removed", &R::total_lines_removed)};
+  static const auto fields = fields_of<R>(
+      k_style, k_symbol, k_disabled, k_label, k_thresholds, k_format, key<&R::currency_symbol>("currency_symbol"),
+      key<&R::conversion_rate>("conversion_rate"), subfield<&R::total_cost_usd>("total_cost_usd"),
+      subfield<&R::total_duration_ms>("total_duration_ms"),
+      subfield<&R::total_duration_ms>("total_duration", "total_duration_ms"),
+      subfield<&R::total_api_duration_ms>("total_api_duration_ms"),
+      subfield<&R::total_api_duration_ms>("total_api_duration", "total_api_duration_ms"),
+      subfield<&R::total_lines_added>("total_lines_added"), subfield<&R::total_lines_removed>("total_lines_removed"));
   return fields;
 }
 
 const std::vector<Field<ContextBarConfig>>& context_bar_fields() {
   using R = ContextBarConfig;
-  static const std::vector<Field<R>> fields{field("style", &R::style),
-                                            field("symbol", &R::symbol),
-                                            field("disabled", &R::disabled),
-                                            field("label", &R::label),
-                                            field("warn_threshold", &R::warn_threshold),
-                                            field("warn_style", &R::warn_style),
-                                            field("critical_threshold", &R::critical_threshold),
-                                            field("critical_style", &R::critical_style),
-                                            field("width", &R::width),
-                                            field("format", &R::format),
-                                            field("empty_style", &R::empty_style),
-                                            field("filled_char", &R::filled_char),
-                                            field("empty_char", &R::empty_char)};
+  static const auto fields = fields_of<R>(k_style, k_symbol, k_disabled, k_label, k_thresholds, key<&R::width>("width"),
+                                          k_format, key<&R::empty_style>("empty_style"),
+                                          key<&R::filled_char>("filled_char"), key<&R::empty_char>("empty_char"));
   return fields;
 }
 
 const std::vector<Field<ContextWindowConfig>>& context_window_fields() {
   using R = ContextWindowConfig;
-  static const std::vector<Field<R>> fields{
-      field("style", &R::style),
-      field("symbol", &R::symbol),
-      field("disabled", &R::disabled),
-      field("label", &R::label),
-      field("warn_threshold", &R::warn_threshold),
-      field("warn_style", &R::warn_style),
-      field("critical_threshold", &R::critical_threshold),
-      field("critical_style", &R::critical_style),
-      field("format", &R::format),
-      field("used_percentage", &R::used_percentage),
-      field("remaining_percentage", &R::remaining_percentage),
-      field("size", &R::size),
-      field("total_input_tokens", &R::total_input_tokens),
-      field("total_output_tokens", &R::total_output_tokens),
-      field("current_usage_input_tokens", &R::current_usage_input_tokens),
-      field("current_usage_output_tokens", &R::current_usage_output_tokens),
-      field("current_usage_cache_creation_input_tokens", &R::current_usage_cache_creation_input_tokens),
-      field("current_usage_cache_read_input_tokens", &R::current_usage_cache_read_input_tokens),
-      field("used_tokens", &R::used_tokens)};
+  static const auto fields = fields_of<R>(
+      k_style, k_symbol, k_disabled, k_label, k_thresholds, k_format, subfield<&R::used_percentage>("used_percentage"),
+      subfield<&R::remaining_percentage>("remaining_percentage"), subfield<&R::size>("size"),
+      subfield<&R::total_input_tokens>("total_input_tokens"), subfield<&R::total_output_tokens>("total_output_tokens"),
+      subfield<&R::current_usage_input_tokens>("current_usage_input_tokens"),
+      subfield<&R::current_usage_output_tokens>("current_usage_output_tokens"),
+      subfield<&R::current_usage_cache_creation_input_tokens>("current_usage_cache_creation_input_tokens"),
+      subfield<&R::current_usage_cache_read_input_tokens>("current_usage_cache_read_input_tokens"),
+      subfield<&R::used_tokens>("used_tokens"));
   return fields;
 }
 
 const std::vector<Field<UsageLimitsConfig>>& usage_limits_fields() {
   using R = UsageLimitsConfig;
-  static const std::vector<Field<R>> fields{field("disabled", &R::disabled),
-                                            field("style", &R::style),
-                                            field("warn_threshold", &R::warn_threshold),
-                                            field("warn_style", &R::warn_style),
-                                            field("critical_threshold", &R::critical_threshold),
-                                            field("critical_style", &R::critical_style),
-                                            field("ttl", &R::ttl),
-                                            field("format", &R::format),
-                                            field("five_hour_format", &R::five_hour_format),
-                                            field("seven_day_format", &R::seven_day_format),
-                                            field("separator", &R::separator),
-                                            field("show_per_model", &R::show_per_model),
-                                            field("extra_usage_format", &R::extra_usage_format),
-                                            field("opus_format", &R::opus_format),
-                                            field("sonnet_format", &R::sonnet_format),
-                                            field("cowork_format", &R::cowork_format),
-                                            field("oauth_apps_format", &R::oauth_apps_format)};
+  static const auto fields = fields_of<R>(
+      k_disabled, k_style, k_thresholds, key<&R::ttl>("ttl"), k_format, key<&R::five_hour_format>("five_hour_format"),
+      key<&R::seven_day_format>("seven_day_format"), key<&R::separator>("separator"),
+      key<&R::show_per_model>("show_per_model"), key<&R::extra_usage_format>("extra_usage_format"),
+      key<&R::opus_format>("opus_format"), key<&R::sonnet_format>("sonnet_format"),
+      key<&R::cowork_format>("cowork_format"), key<&R::oauth_apps_format>("oauth_apps_format"));
   return fields;
 }
 
 const std::vector<Field<PeakUsageConfig>>& peak_usage_fields() {
   using R = PeakUsageConfig;
-  static const std::vector<Field<R>> fields{field("disabled", &R::disabled),     field("symbol", &R::symbol),
-                                            field("style", &R::style),           field("format", &R::format),
-                                            field("start_hour", &R::start_hour), field("end_hour", &R::end_hour)};
+  static const auto fields = fields_of<R>(k_disabled, k_symbol, k_style, k_format, key<&R::start_hour>("start_hour"),
+                                          key<&R::end_hour>("end_hour"));
   return fields;
 }
 
 const std::vector<Field<StarshipPromptConfig>>& starship_prompt_fields() {
-  static const std::vector<Field<StarshipPromptConfig>> fields{field("disabled", &StarshipPromptConfig::disabled)};
+  static const auto fields = fields_of<StarshipPromptConfig>(k_disabled);
   return fields;
 }
 
 const std::vector<Field<AccountConfig>>& account_fields() {
   using R = AccountConfig;
-  static const std::vector<Field<R>> fields{field("style", &R::style),       field("symbol", &R::symbol),
-                                            field("disabled", &R::disabled), field("format", &R::format),
-                                            field("ttl", &R::ttl),           field("labels", &R::labels)};
+  static const auto fields =
+      fields_of<R>(k_style, k_symbol, k_disabled, k_format, key<&R::ttl>("ttl"), key<&R::labels>("labels"));
   return fields;
 }
 
 const std::vector<Field<VexelConfig>>& vexel_fields() {
   using R = VexelConfig;
-  static const std::vector<Field<R>> fields{
-      field("lines", &R::lines),
-      field("format", &R::format),
-      record_field<model_fields>("model", &R::model),
-      record_field<cost_fields>("cost", &R::cost),
-      record_field<context_bar_fields>("context_bar", &R::context_bar),
-      record_field<context_window_fields>("context_window", &R::context_window),
-      record_field<vim_fields>("vim", &R::vim),
-      record_field<text_module_fields>("agent", &R::agent),
-      record_field<effort_fields>("effort", &R::effort),
-      record_field<text_module_fields>("session", &R::session),
-      record_field<text_module_fields>("workspace", &R::workspace),
-      record_field<usage_limits_fields>("usage_limits", &R::usage_limits),
-      record_field<peak_usage_fields>("peak_usage", &R::peak_usage),
-      record_field<starship_prompt_fields>("starship_prompt", &R::starship_prompt),
-      record_field<account_fields>("account", &R::account)};
+  static const auto fields = fields_of<R>(
+      key<&R::lines>("lines"), key<&R::format>("format"), module_table<&R::model, model_fields>("model"),
+      module_table<&R::cost, cost_fields>("cost"), module_table<&R::context_bar, context_bar_fields>("context_bar"),
+      module_table<&R::context_window, context_window_fields>("context_window"),
+      module_table<&R::vim, vim_fields>("vim"), module_table<&R::agent, text_module_fields>("agent"),
+      module_table<&R::effort, effort_fields>("effort"), module_table<&R::session, text_module_fields>("session"),
+      module_table<&R::workspace, text_module_fields>("workspace"),
+      module_table<&R::usage_limits, usage_limits_fields>("usage_limits"),
+      module_table<&R::peak_usage, peak_usage_fields>("peak_usage"),
+      module_table<&R::starship_prompt, starship_prompt_fields>("starship_prompt"),
+      module_table<&R::account, account_fields>("account"));
   return fields;
 }
 

@@ -29,16 +29,14 @@ DiscoveredConfig load_found(const std::filesystem::path& path, Kind kind, std::s
   return {std::move(*config), {kind, path}};
 }
 
-bool is_separator(char c) { return c == '/' || c == static_cast<char>(std::filesystem::path::preferred_separator); }
-
 // Byte length of the root name ("C:", "//server" on Windows; none on POSIX)
 // and whether a root directory follows it. Only the path's first component
 // and the separators after it are parsed: that is where a root can be.
 std::pair<std::size_t, bool> path_root(std::string_view dir) {
   std::size_t lead = 0;
-  while (lead < dir.size() && is_separator(dir[lead])) ++lead;
-  while (lead < dir.size() && !is_separator(dir[lead])) ++lead;
-  while (lead < dir.size() && is_separator(dir[lead])) ++lead;
+  while (lead < dir.size() && platform::is_path_separator(dir[lead])) ++lead;
+  while (lead < dir.size() && !platform::is_path_separator(dir[lead])) ++lead;
+  while (lead < dir.size() && platform::is_path_separator(dir[lead])) ++lead;
   std::filesystem::path head = platform::path_from_utf8(std::string(dir.substr(0, lead)));
   return {platform::path_to_utf8(head.root_name()).size(), head.has_root_directory()};
 }
@@ -51,25 +49,25 @@ void for_each_search_folder(std::string_view dir, const std::function<bool(Searc
   const std::size_t root_end = root_name + (root.second ? 1 : 0);
   // A folder joins a file name with a separator when its text ends in a name.
   auto folder = [&](std::size_t length) {
-    return SearchFolder{length, length > root_name && !is_separator(dir[length - 1])};
+    return SearchFolder{length, length > root_name && !platform::is_path_separator(dir[length - 1])};
   };
   if (!visit(folder(dir.size()))) return;
   // Only the root, or nothing at all: the path is its own parent.
   auto name_char = std::find_if(dir.begin() + static_cast<std::ptrdiff_t>(root_name), dir.end(),
-                                [](char c) { return !is_separator(c); });
+                                [](char c) { return !platform::is_path_separator(c); });
   if (name_char == dir.end()) return;
 
   // Each parent ends where the component before the last one ended: a
   // trailing separator stands for an empty last name, a name before the
   // root's end leaves the root, and a single relative name leaves the empty path.
   std::size_t length = dir.size();
-  if (is_separator(dir[length - 1])) {
-    while (is_separator(dir[length - 1])) --length;
+  if (platform::is_path_separator(dir[length - 1])) {
+    while (platform::is_path_separator(dir[length - 1])) --length;
     if (!visit(folder(length))) return;
   }
   while (length > root_end) {
-    while (length > root_name && !is_separator(dir[length - 1])) --length;
-    while (length > root_end && is_separator(dir[length - 1])) --length;
+    while (length > root_name && !platform::is_path_separator(dir[length - 1])) --length;
+    while (length > root_end && platform::is_path_separator(dir[length - 1])) --length;
     if (!visit(folder(length))) return;
   }
 }

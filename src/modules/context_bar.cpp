@@ -56,7 +56,7 @@ std::optional<std::string_view> bar_style(const ContextBarConfig& table, double 
 
 std::optional<std::string> render_context_bar(const Context& context, const VexelConfig& config) {
   const auto& table = config.context_bar;
-  if (table && table->disabled.value_or(false)) return std::nullopt;
+  if (table && table->is_disabled()) return std::nullopt;
 
   double percent = 0.0;
   bool known = false;

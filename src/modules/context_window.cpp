@@ -23,7 +23,7 @@ std::optional<std::string> render_figure(const VexelConfig& config, SubfieldKey 
                                          const std::optional<SubfieldValue>& value, std::string_view absent_message) {
   const ContextWindowConfig* parent = config.context_window ? &*config.context_window : nullptr;
   const SubfieldConfig* sub = parent && parent->*key ? &*(parent->*key) : nullptr;
-  bool disabled = (parent && parent->disabled.value_or(false)) || (sub && sub->disabled.value_or(false));
+  bool disabled = (parent && parent->is_disabled()) || (sub && sub->is_disabled());
   return render_subfield(disabled, value, absent(absent_message), sub, parent);
 }
 
@@ -150,7 +150,7 @@ std::optional<std::string> render_context_window_used_tokens(const Context& cont
 
 std::optional<std::string> render_context_window_exceeds_200k(const Context& context, const VexelConfig& config) {
   const auto& table = config.context_window;
-  if (table && table->disabled.value_or(false)) return std::nullopt;
+  if (table && table->is_disabled()) return std::nullopt;
   if (!context.exceeds_200k_tokens.value_or(false)) return std::nullopt;
   std::string_view text = table && table->symbol ? std::string_view(*table->symbol) : ">200k";
   std::optional<std::string_view> style = table_style(table);

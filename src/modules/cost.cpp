@@ -15,7 +15,7 @@ bool subfield_disabled(const VexelConfig& config, const std::optional<SubfieldCo
   if (!config.cost) return false;
   const auto& sub = (*config.cost).*field;
   if (sub && sub->disabled) return *sub->disabled;
-  return config.cost->disabled.value_or(false);
+  return config.cost->is_disabled();
 }
 
 // Nothing of [vexel.cost] itself reaches a sub-field: only the sub-field's own table.

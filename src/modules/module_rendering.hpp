@@ -30,7 +30,7 @@ struct PlainTable {
 template <class Table>
 PlainTable plain_table(const std::optional<Table>& table) {
   if (!table) return {};
-  return {table->disabled.value_or(false), table->symbol, table->format};
+  return {table->is_disabled(), table->symbol, table->format};
 }
 
 /// The table's `style`; nothing when the table is absent.

@@ -76,7 +76,7 @@ std::int64_t pacific_offset_seconds(std::int64_t epoch_seconds) {
 
 std::optional<std::string> render_peak_usage_at(const VexelConfig& config, std::int64_t epoch_seconds) {
   const auto& table = config.peak_usage;
-  if (table && table->disabled.value_or(false)) return std::nullopt;
+  if (table && table->is_disabled()) return std::nullopt;
   if (epoch_seconds < 0) return std::nullopt;
 
   std::uint32_t start = 7, end = 17;

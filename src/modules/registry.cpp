@@ -1,6 +1,6 @@
 #include "modules/registry.hpp"
 
-#include <algorithm>
+#include <array>
 
 #include "log.hpp"
 #include "modules/account.hpp"
@@ -19,16 +19,30 @@
 namespace vexel {
 namespace {
 
-struct NativeModule {
-  std::string_view name;
-  ModuleFunction render;
-};
+// The table `Member` of a configuration, for a descriptor.
+template <auto Member>
+const DisabledKey* table_in(const VexelConfig& config) {
+  const auto& table = config.*Member;
+  return table ? &*table : nullptr;
+}
 
-// The one list of native modules: adding a module touches only this table.
-constexpr std::array<NativeModule, 45> k_modules{{
+constexpr std::string_view k_wiring_hint =
+    "Ensure Claude Code is running and vexel is wired via \"statusLine\": {\"type\": \"command\", \"command\": "
+    "\"vexel\"} in ~/.claude/settings.json.";
+
+constexpr EmptyHint k_no_context_window{
+    HintSource::fixed, "context_window data absent from Claude Code context (may be absent early in a session)",
+    "Ensure Claude Code is running. Context window data appears after the first API response."};
+
+// --- Tokens, module by module -------------------------------------------------
+
+constexpr NativeToken k_model_tokens[] = {
     {"vexel.model", render_model},
     {"vexel.model.display_name", render_model},
     {"vexel.model.id", render_model_id},
+};
+
+constexpr NativeToken k_cost_tokens[] = {
     {"vexel.cost", render_cost},
     {"vexel.cost.total_cost_usd", render_cost_total_cost_usd},
     {"vexel.cost.total_duration_ms", render_cost_total_duration},
@@ -37,7 +51,13 @@ constexpr std::array<NativeModule, 45> k_modules{{
     {"vexel.cost.total_api_duration", render_cost_total_api_duration},
     {"vexel.cost.total_lines_added", render_cost_total_lines_added},
     {"vexel.cost.total_lines_removed", render_cost_total_lines_removed},
+};
+
+constexpr NativeToken k_context_bar_tokens[] = {
     {"vexel.context_bar", render_context_bar},
+};
+
+constexpr NativeToken k_context_window_tokens[] = {
     {"vexel.context_window.used_percentage", render_context_window_used_percentage},
     {"vexel.context_window.remaining_percentage", render_context_window_remaining_percentage},
     {"vexel.context_window.size", render_context_window_size},
@@ -51,19 +71,38 @@ constexpr std::array<NativeModule, 45> k_modules{{
     {"vexel.context_window.current_usage.cache_read_input_tokens",
      render_context_window_current_usage_cache_read_input_tokens},
     {"vexel.context_window.used_tokens", render_context_window_used_tokens},
+};
+
+constexpr NativeToken k_vim_tokens[] = {
     {"vexel.vim", render_vim},
     {"vexel.vim.mode", render_vim},
+};
+
+constexpr NativeToken k_agent_tokens[] = {
     {"vexel.agent", render_agent},
     {"vexel.agent.name", render_agent},
+};
+
+constexpr NativeToken k_effort_tokens[] = {
     {"vexel.effort", render_effort},
     {"vexel.effort.level", render_effort},
+};
+
+// Five tokens of the session document share [vexel.session].
+constexpr NativeToken k_session_tokens[] = {
     {"vexel.cwd", render_cwd},
     {"vexel.session_id", render_session_id},
     {"vexel.transcript_path", render_transcript_path},
     {"vexel.version", render_version},
     {"vexel.output_style", render_output_style},
+};
+
+constexpr NativeToken k_workspace_tokens[] = {
     {"vexel.workspace.current_dir", render_workspace_current_dir},
     {"vexel.workspace.project_dir", render_workspace_project_dir},
+};
+
+constexpr NativeToken k_usage_limits_tokens[] = {
     {"vexel.usage_limits", render_usage_limits},
     {"vexel.usage_limits.per_model", render_usage_limits_per_model},
     {"vexel.usage_limits.opus", render_usage_limits_opus},
@@ -71,24 +110,122 @@ constexpr std::array<NativeModule, 45> k_modules{{
     {"vexel.usage_limits.cowork", render_usage_limits_cowork},
     {"vexel.usage_limits.oauth_apps", render_usage_limits_oauth_apps},
     {"vexel.usage_limits.extra_usage", render_usage_limits_extra_usage},
-    {"vexel.peak_usage", render_peak_usage},
-    {"vexel.account", render_account},
-}};
+};
 
-constexpr std::array<std::string_view, k_modules.size()> names_of(const std::array<NativeModule, 45>& modules) {
-  std::array<std::string_view, k_modules.size()> names{};
-  for (std::size_t i = 0; i < modules.size(); ++i) names[i] = modules[i].name;
+constexpr NativeToken k_peak_usage_tokens[] = {
+    {"vexel.peak_usage", render_peak_usage},
+};
+
+constexpr NativeToken k_account_tokens[] = {
+    {"vexel.account", render_account},
+};
+
+// --- The descriptors ------------------------------------------------------------
+//
+// The one list of native modules. Adding a module takes its file of
+// renderers, its tokens and descriptor here, its record in the configuration
+// (config.hpp, read by a field list in config_toml.cpp), its tests, and its
+// names and table in docs/vexel.schema.json, which the registry's test holds
+// to this list.
+
+constexpr auto k_modules = std::to_array<NativeModule>({
+    {.table = "model",
+     .tokens = k_model_tokens,
+     .table_in = table_in<&VexelConfig::model>,
+     .empty_hint = {HintSource::fixed, "model data absent from Claude Code context", k_wiring_hint}},
+    {.table = "cost",
+     .tokens = k_cost_tokens,
+     .table_in = table_in<&VexelConfig::cost>,
+     .empty_hint = {HintSource::fixed, "cost data absent from Claude Code context", k_wiring_hint}},
+    {.table = "context_bar",
+     .tokens = k_context_bar_tokens,
+     .table_in = table_in<&VexelConfig::context_bar>,
+     .empty_hint = k_no_context_window},
+    {.table = "context_window",
+     .tokens = k_context_window_tokens,
+     .table_in = table_in<&VexelConfig::context_window>,
+     .empty_hint = k_no_context_window},
+    {.table = "vim",
+     .tokens = k_vim_tokens,
+     .table_in = table_in<&VexelConfig::vim>,
+     .empty_hint = {HintSource::fixed, "vim mode data absent — vim mode may not be enabled",
+                    "Enable vim mode: add \"vim.mode\": \"INSERT\" to ~/.claude/settings.json."}},
+    {.table = "agent",
+     .tokens = k_agent_tokens,
+     .table_in = table_in<&VexelConfig::agent>,
+     .empty_hint = {HintSource::fixed, "agent data absent — no agent session active",
+                    "Agent data is only present during agent sessions. Start an agent session or use the --agent "
+                    "flag."}},
+    {.table = "effort",
+     .tokens = k_effort_tokens,
+     .table_in = table_in<&VexelConfig::effort>,
+     .empty_hint = {HintSource::fixed, "effort data absent — the active model may not support the effort parameter",
+                    "The effort level appears only on models that support the reasoning-effort parameter. Switch "
+                    "to such a model, or adjust it mid-session with /effort."}},
+    {.table = "session",
+     .tokens = k_session_tokens,
+     .table_in = table_in<&VexelConfig::session>,
+     .empty_hint = {HintSource::fixed, "session field absent from Claude Code context", k_wiring_hint}},
+    {.table = "workspace",
+     .tokens = k_workspace_tokens,
+     .table_in = table_in<&VexelConfig::workspace>,
+     .empty_hint = {HintSource::fixed, "workspace data absent from Claude Code context", k_wiring_hint}},
+    {.table = "usage_limits",
+     .tokens = k_usage_limits_tokens,
+     .table_in = table_in<&VexelConfig::usage_limits>,
+     .empty_hint = {HintSource::usage_credentials, {}, {}}},
+    // The report has never named [vexel.peak_usage]; kept so that reports read as before.
+    {.table = "peak_usage",
+     .tokens = k_peak_usage_tokens,
+     .table_in = table_in<&VexelConfig::peak_usage>,
+     .explain_table = ExplainTable::unnamed,
+     .empty_hint = k_no_value_hint},
+    {.table = "account",
+     .tokens = k_account_tokens,
+     .table_in = table_in<&VexelConfig::account>,
+     .empty_hint = {HintSource::account_credentials, {}, {}}},
+});
+
+// --- Derived lists --------------------------------------------------------------
+
+constexpr std::size_t k_token_count = [] {
+  std::size_t count = 0;
+  for (const NativeModule& module : k_modules) count += module.tokens.size();
+  return count;
+}();
+
+constexpr auto k_names = [] {
+  std::array<std::string_view, k_token_count> names{};
+  std::size_t i = 0;
+  for (const NativeModule& module : k_modules)
+    for (const NativeToken& token : module.tokens) names[i++] = token.name;
   return names;
+}();
+
+struct FoundToken {
+  const NativeModule* module = nullptr;
+  const NativeToken* token = nullptr;
+};
+
+// The token `name` and its module; neither when no module has it.
+FoundToken find_token(std::string_view name) {
+  for (const NativeModule& module : k_modules)
+    for (const NativeToken& token : module.tokens)
+      if (token.name == name) return {&module, &token};
+  return {};
 }
 
 }  // namespace
 
-const std::array<std::string_view, 45> NATIVE_MODULE_NAMES = names_of(k_modules);
+constinit const std::span<const std::string_view> NATIVE_MODULE_NAMES = k_names;
+
+std::span<const NativeModule> native_modules() { return k_modules; }
+
+const NativeModule* native_module_of(std::string_view name) { return find_token(name).module; }
 
 std::optional<std::string> render_native_module(std::string_view name, const Context& context,
                                                 const VexelConfig& config) {
-  auto module = std::find_if(k_modules.begin(), k_modules.end(), [&](const NativeModule& m) { return m.name == name; });
-  if (module != k_modules.end()) return module->render(context, config);
+  if (const NativeToken* token = find_token(name).token) return token->render(context, config);
   log::warn("vexel::modules", "vexel: unknown native module '" + std::string(name) + "' — skipping");
   return std::nullopt;
 }

@@ -68,12 +68,12 @@ std::string time_left(std::uint64_t seconds) {
 }
 
 // "3:05 PM", or "Mon 3:05 PM" when the reset falls on another local day than now.
-std::string local_clock_time(std::uint64_t reset, std::uint64_t now) {
+std::string local_clock_time(std::uint64_t reset, std::uint64_t now, const platform::TimeZone& zone) {
   auto clamp = [](std::uint64_t t) {
     return static_cast<std::int64_t>(std::min<std::uint64_t>(t, std::numeric_limits<std::int64_t>::max()));
   };
-  std::optional<platform::LocalTime> at = platform::to_local_time(clamp(reset));
-  std::optional<platform::LocalTime> today = platform::to_local_time(clamp(now));
+  std::optional<platform::LocalTime> at = platform::to_local_time(clamp(reset), zone);
+  std::optional<platform::LocalTime> today = platform::to_local_time(clamp(now), zone);
   // A reset beyond any calendar the machine can express is as good as unknown.
   if (!at || !today) return "?";
   int hour = at->hour % 12 == 0 ? 12 : at->hour % 12;
@@ -143,22 +143,24 @@ ModelWindow model_window(UsageToken token, const UsageLimitsData& data) {
 }
 
 std::optional<std::string> render_model_window(UsageToken token, const UsageLimitsData& data,
-                                               const std::optional<UsageLimitsConfig>& table, std::uint64_t now) {
+                                               const std::optional<UsageLimitsConfig>& table, std::uint64_t now,
+                                               const platform::TimeZone& zone) {
   ModelWindow window = model_window(token, data);
   if (!window.pct) return std::nullopt;
   std::optional<std::uint64_t> reset;
   if (window.resets_at) reset = parse_reset_timestamp(*window.resets_at);
   std::string fallback = std::string(window.label) + " {pct}%";
-  return render_window_text(*window.pct, reset, k_seven_days, setting_or(table, window.format, fallback), now);
+  return render_window_text(*window.pct, reset, k_seven_days, setting_or(table, window.format, fallback), now, zone);
 }
 
 // The windows that rendered, joined; nothing when none did. A window that
 // rendered to empty text (an empty format) still counts.
 std::optional<std::string> render_per_model_text(const UsageLimitsData& data,
-                                                 const std::optional<UsageLimitsConfig>& table, std::uint64_t now) {
+                                                 const std::optional<UsageLimitsConfig>& table, std::uint64_t now,
+                                                 const platform::TimeZone& zone) {
   std::vector<std::string> parts;
   for (UsageToken token : {UsageToken::opus, UsageToken::sonnet, UsageToken::cowork, UsageToken::oauth_apps}) {
-    if (auto text = render_model_window(token, data, table, now)) parts.push_back(std::move(*text));
+    if (auto text = render_model_window(token, data, table, now, zone)) parts.push_back(std::move(*text));
   }
   if (parts.empty()) return std::nullopt;
   return join(parts, setting_or(table, &UsageLimitsConfig::separator, k_default_separator));
@@ -217,7 +219,7 @@ std::string style_usage_text(std::string_view text, const UsageLimitsData& data,
 }
 
 std::optional<std::string> render_main_text(const UsageLimitsData& data, const std::optional<UsageLimitsConfig>& table,
-                                            std::uint64_t now) {
+                                            std::uint64_t now, const platform::TimeZone& zone) {
   auto extra = render_extra_usage_text(data, table);
   if (!main_windows_present(data)) return extra;
 
@@ -227,12 +229,14 @@ std::optional<std::string> render_main_text(const UsageLimitsData& data, const s
       data.seven_day_resets_at_epoch ? data.seven_day_resets_at_epoch : parse_reset_timestamp(data.seven_day_resets_at);
   std::vector<std::string> parts{
       render_window_text(data.five_hour_pct, five_hour_reset, k_five_hours,
-                         setting_or(table, &UsageLimitsConfig::five_hour_format, k_default_five_hour_format), now),
+                         setting_or(table, &UsageLimitsConfig::five_hour_format, k_default_five_hour_format), now,
+                         zone),
       render_window_text(data.seven_day_pct, seven_day_reset, k_seven_days,
-                         setting_or(table, &UsageLimitsConfig::seven_day_format, k_default_seven_day_format), now),
+                         setting_or(table, &UsageLimitsConfig::seven_day_format, k_default_seven_day_format), now,
+                         zone),
   };
   if (table && table->show_per_model.value_or(false)) {
-    if (auto per_model = render_per_model_text(data, table, now); per_model && !per_model->empty())
+    if (auto per_model = render_per_model_text(data, table, now, zone); per_model && !per_model->empty())
       parts.push_back(std::move(*per_model));
   }
   if (extra) parts.push_back(std::move(*extra));
@@ -242,13 +246,13 @@ std::optional<std::string> render_main_text(const UsageLimitsData& data, const s
 std::optional<std::string> render_token(UsageToken token, const Context& context, const VexelConfig& config) {
   auto data = get_usage_limits(context, config);
   if (!data) return std::nullopt;
-  return render_usage_token(token, *data, config, platform::now_epoch_seconds());
+  return render_usage_token(token, *data, config, platform::now_epoch_seconds(), platform::k_machine_zone);
 }
 
 }  // namespace
 
 std::string render_window_text(double pct, std::optional<std::uint64_t> reset, std::uint64_t window_seconds,
-                               std::string_view format, std::uint64_t now) {
+                               std::string_view format, std::uint64_t now, const platform::TimeZone& zone) {
   double remaining = 100.0 - pct;
   std::string reset_text = "?", reset_at = "?", pace_text = "?";
   if (reset && *reset <= now) {
@@ -256,7 +260,7 @@ std::string render_window_text(double pct, std::optional<std::uint64_t> reset, s
   } else if (reset) {
     reset_text = time_left(*reset - now);
     // The local time zone is read from disk on first use: only for a format that shows it.
-    if (format.find("{reset_at}") != std::string_view::npos) reset_at = local_clock_time(*reset, now);
+    if (format.find("{reset_at}") != std::string_view::npos) reset_at = local_clock_time(*reset, now, zone);
     pace_text = pace(*reset, now, window_seconds, pct);
   }
   std::string text(format);
@@ -269,7 +273,7 @@ std::string render_window_text(double pct, std::optional<std::uint64_t> reset, s
 }
 
 std::optional<std::string> render_usage_token(UsageToken token, const UsageLimitsData& data, const VexelConfig& config,
-                                              std::uint64_t now) {
+                                              std::uint64_t now, const platform::TimeZone& zone) {
   const auto& table = config.usage_limits;
   // Every template the token may fill is read a few times over.
   std::size_t templates = 0;
@@ -283,16 +287,16 @@ std::optional<std::string> render_usage_token(UsageToken token, const UsageLimit
   std::optional<std::string> text;
   switch (token) {
     case UsageToken::main:
-      text = render_main_text(data, table, now);
+      text = render_main_text(data, table, now, zone);
       break;
     case UsageToken::per_model:
-      text = render_per_model_text(data, table, now);
+      text = render_per_model_text(data, table, now, zone);
       break;
     case UsageToken::extra_usage:
       text = render_extra_usage_text(data, table);
       break;
     default:
-      text = render_model_window(token, data, table, now);
+      text = render_model_window(token, data, table, now, zone);
       break;
   }
   if (!text) return std::nullopt;

@@ -22,10 +22,6 @@ constexpr std::string_view k_target = "vexel::passthrough";
 constexpr std::string_view k_cache_name = "__starship_prompt__";
 constexpr std::uint16_t k_default_width = 80;
 
-// Makes every temporary configuration name of this process unique; the
-// process id makes it unique between processes.
-std::uint64_t g_temp_config_counter = 0;
-
 // COLUMNS as an unsigned 16-bit number: an optional "+", then digits only
 // (from_chars takes no sign, blank or other prefix of its own).
 std::uint16_t terminal_width() {
@@ -85,14 +81,11 @@ std::optional<std::filesystem::path> write_temp_config() {
   std::error_code error;
   std::filesystem::path folder = std::filesystem::temp_directory_path(error);
   if (error) return std::nullopt;
-  std::filesystem::path path = folder / ("vexel_starship_" + std::to_string(platform::current_process_id()) + "_" +
-                                         std::to_string(g_temp_config_counter++) + ".toml");
-  // The folder is shared and the name predictable: clear a leftover of an
-  // earlier process with our id, then create the file afresh rather than
-  // writing through whatever else may sit at that name.
-  std::filesystem::remove(path, error);
-  if (!platform::create_new_file(path, *text)) return std::nullopt;
-  return path;
+  // The folder is shared: a new file under a name nobody could foresee, so
+  // nothing planted there in advance is ever written through.
+  auto path = platform::create_temporary_file(folder, "vexel_starship_", ".toml", *text);
+  if (!path) return std::nullopt;
+  return std::move(*path);
 }
 
 // Deletes the temporary configuration when the child is done, however that went.
@@ -102,8 +95,7 @@ class TempFileGuard {
   TempFileGuard(const TempFileGuard&) = delete;
   TempFileGuard& operator=(const TempFileGuard&) = delete;
   ~TempFileGuard() {
-    std::error_code ignored;
-    if (m_path) std::filesystem::remove(*m_path, ignored);
+    if (m_path) (void)platform::remove_file(*m_path);
   }
 
  private:
@@ -113,7 +105,7 @@ class TempFileGuard {
 }  // namespace
 
 std::optional<std::string> render_starship_prompt(const Context& context, const VexelConfig& config) {
-  if (config.starship_prompt && config.starship_prompt->disabled.value_or(false)) return std::nullopt;
+  if (config.starship_prompt && config.starship_prompt->is_disabled()) return std::nullopt;
   if (context.transcript_path) {
     if (auto cached = read_passthrough_cache(k_cache_name, *context.transcript_path)) return cached;
   }

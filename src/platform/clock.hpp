@@ -21,8 +21,20 @@ struct LocalTime {
   int minute = 0;
 };
 
-/// `epoch_seconds` in the local time zone (the TZ rules of the machine), or
-/// nothing when that moment cannot be expressed as a calendar date.
-std::optional<LocalTime> to_local_time(std::int64_t epoch_seconds);
+/// A time zone: the machine's own with its rules, or a fixed offset from UTC.
+struct TimeZone {
+  /// Seconds east of UTC all year round; nothing for the machine's zone.
+  std::optional<std::int32_t> fixed_east_seconds;
+};
+
+/// The machine's time zone: TZ on POSIX, the system setting on Windows.
+inline constexpr TimeZone k_machine_zone{};
+
+/// A zone `east_seconds` east of UTC, without daylight saving.
+constexpr TimeZone fixed_zone(std::int32_t east_seconds) { return TimeZone{east_seconds}; }
+
+/// `epoch_seconds` in `zone`, or nothing when that moment cannot be expressed
+/// as a calendar date.
+std::optional<LocalTime> to_local_time(std::int64_t epoch_seconds, const TimeZone& zone);
 
 }  // namespace vexel::platform

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <tl/expected.hpp>
 
 namespace vexel::platform {
@@ -9,5 +10,15 @@ namespace vexel::platform {
 /// The absolute path of the program file this process runs, links resolved,
 /// or the operating system's error text.
 tl::expected<std::filesystem::path, std::string> current_executable();
+
+/// The file name of the program called `program`: "vexel" on POSIX,
+/// "vexel.exe" on Windows.
+std::string executable_file_name(std::string_view program);
+
+/// The command text that runs the program file `executable` when a shell
+/// reads it, as Claude Code runs its status line: on POSIX the path itself
+/// when no character in it needs quoting, else the path in single quotes; on
+/// Windows the path in double quotes.
+std::string shell_command(const std::filesystem::path& executable);
 
 }  // namespace vexel::platform

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/executable.hpp"
+#include "platform/path.hpp"
 
 namespace vexel::platform {
 namespace {
@@ -56,6 +58,22 @@ tl::expected<std::filesystem::path, std::string> current_executable() {
     return tl::unexpected(std::string("the running program file has been deleted or replaced"));
   return path;
 #endif
+}
+
+std::string executable_file_name(std::string_view program) { return std::string(program); }
+
+std::string shell_command(const std::filesystem::path& executable) {
+  const std::string path = path_to_utf8(executable);
+  auto plain = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("/._+-,:@%=").find(c) != std::string_view::npos;
+  };
+  if (!path.empty() && std::all_of(path.begin(), path.end(), plain)) return path;
+  // Single quotes keep blanks and shell characters part of the path; a quote
+  // inside ends them, is escaped, and starts them again.
+  std::string quoted = "'";
+  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 }  // namespace vexel::platform

@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "platform/executable.hpp"
+#include "platform/path.hpp"
 #include "platform/win32_util.hpp"
 
 namespace vexel::platform {
@@ -45,6 +46,14 @@ tl::expected<std::filesystem::path, std::string> current_executable() {
     path.resize(path.size() * 2);
   }
   return std::filesystem::path(final_path(path).value_or(path));
+}
+
+std::string executable_file_name(std::string_view program) { return std::string(program) + ".exe"; }
+
+std::string shell_command(const std::filesystem::path& executable) {
+  // Double quotes keep the backslashes and blanks of a Windows path whole
+  // under both cmd and a POSIX shell; no Windows file name holds a quote.
+  return "\"" + path_to_utf8(executable) + "\"";
 }
 
 }  // namespace vexel::platform

@@ -85,6 +85,19 @@ tl::expected<void, std::string> remove_tree(const std::filesystem::path& path);
 /// where an existing entry may belong to someone else.
 tl::expected<void, std::string> create_new_file(const std::filesystem::path& path, std::string_view content);
 
+/// Creates a file as `create_new_file` does, in `folder`, under a name made of
+/// `prefix`, sixteen random hexadecimal digits (see `random_name_part`) and
+/// `suffix`: nobody can plant anything at that name in advance. Its path, or
+/// the error text on failure.
+tl::expected<std::filesystem::path, std::string> create_temporary_file(const std::filesystem::path& folder,
+                                                                       std::string_view prefix, std::string_view suffix,
+                                                                       std::string_view content);
+
+/// Creates the folder `path` and every missing folder above it. A folder
+/// already there, or a link to one, is success; so is the empty path, the
+/// working folder. The error text on failure, a file in the way included.
+tl::expected<void, std::string> create_folders(const std::filesystem::path& path);
+
 /// Sixteen hexadecimal digits from the operating system's random source, for
 /// file names nobody can guess in advance.
 std::string random_name_part();

@@ -10,11 +10,16 @@
 #include <climits>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "platform/file.hpp"
 
 namespace vexel::platform {
 namespace {
+
+// Names a temporary file tries: random names all but never clash, but without
+// a random source they come from the process id and the clock, which may.
+constexpr int k_temporary_name_attempts = 4;
 
 std::string os_error(int error) {
   return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
@@ -63,6 +68,27 @@ tl::expected<std::filesystem::path, std::string> final_target(const std::filesys
   char resolved[PATH_MAX];
   if (::realpath(path.c_str(), resolved) == nullptr) return tl::unexpected(os_error(errno));
   return std::filesystem::path(resolved);
+}
+
+// Why creating a new file failed: the operating system's text, and whether
+// only the name was taken, so that another name may do.
+struct CreationFailure {
+  std::string text;
+  bool name_taken = false;
+};
+
+tl::expected<void, CreationFailure> create_private_file(const std::filesystem::path& path, std::string_view content) {
+  // O_EXCL also refuses a dangling link, so nothing planted at the name is followed.
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (fd.get() < 0) {
+    int error = errno;
+    return tl::unexpected(CreationFailure{os_error(error), error == EEXIST});
+  }
+  auto written = write_all(fd, content);
+  if (written) return {};
+  // A partial copy is not left behind in the shared folder.
+  ::unlink(path.c_str());
+  return tl::unexpected(CreationFailure{std::move(written.error())});
 }
 
 }  // namespace
@@ -155,13 +181,50 @@ tl::expected<void, std::string> replace_file(const std::filesystem::path& path, 
 }
 
 tl::expected<void, std::string> create_new_file(const std::filesystem::path& path, std::string_view content) {
-  // O_EXCL also refuses a dangling link, so nothing planted at the name is followed.
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return tl::unexpected(os_error(errno));
-  auto written = write_all(fd, content);
-  // A partial copy is not left behind in the shared folder.
-  if (!written) ::unlink(path.c_str());
-  return written;
+  auto created = create_private_file(path, content);
+  if (!created) return tl::unexpected(std::move(created.error().text));
+  return {};
+}
+
+tl::expected<std::filesystem::path, std::string> create_temporary_file(const std::filesystem::path& folder,
+                                                                       std::string_view prefix, std::string_view suffix,
+                                                                       std::string_view content) {
+  for (int attempt = 1;; ++attempt) {
+    std::filesystem::path path = folder / (std::string(prefix) + random_name_part() + std::string(suffix));
+    auto created = create_private_file(path, content);
+    if (created) return path;
+    // A name already taken is a clash of random names (or of the fallback
+    // without a random source): another name settles it.
+    if (!created.error().name_taken || attempt == k_temporary_name_attempts)
+      return tl::unexpected(std::move(created.error().text));
+  }
+}
+
+tl::expected<void, std::string> create_folders(const std::filesystem::path& path) {
+  // The missing folders, deepest first. Walked rather than recursed: a
+  // transcript path from a session document may hold thousands of components.
+  std::vector<std::filesystem::path> missing;
+  for (std::filesystem::path at = path; !at.empty();) {
+    struct stat st {};
+    if (::stat(at.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return tl::unexpected(os_error(ENOTDIR));
+      break;
+    }
+    if (errno != ENOENT) return tl::unexpected(os_error(errno));
+    std::filesystem::path parent = at.parent_path();
+    missing.push_back(std::move(at));
+    if (parent == missing.back()) break;
+    at = std::move(parent);
+  }
+  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+    if (::mkdir(folder->c_str(), 0777) == 0) continue;
+    int error = errno;
+    // Made meanwhile by another process, or named again through "..".
+    struct stat st {};
+    if (error == EEXIST && ::stat(folder->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    return tl::unexpected(os_error(error));
+  }
+  return {};
 }
 
 tl::expected<void, std::string> remove_file(const std::filesystem::path& path) {

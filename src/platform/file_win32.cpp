@@ -15,6 +15,9 @@ namespace {
 using win32::Handle;
 
 constexpr DWORD k_share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// Names a temporary file tries: random names all but never clash, but without
+// a random source they come from the process id and the clock, which may.
+constexpr int k_temporary_name_attempts = 4;
 // FileDispositionInfoEx (Windows 10 1607), which mingw-w64 declares only for
 // a _WIN32_WINNT that no release of Windows 10 has.
 constexpr auto k_file_disposition_info_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
@@ -130,6 +133,33 @@ bool rename_over(HANDLE file, const std::filesystem::path& target) {
   rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
   std::memcpy(rename->FileName, name.data(), name.size() * sizeof(wchar_t));
   return ::SetFileInformationByHandle(file, k_file_rename_info_ex, rename, static_cast<DWORD>(buffer.size()));
+}
+
+// Why creating a new file failed: the operating system's text, and whether
+// only the name was taken, so that another name may do.
+struct CreationFailure {
+  std::string text;
+  bool name_taken = false;
+};
+
+tl::expected<void, CreationFailure> create_private_file(const std::filesystem::path& path, std::string_view content) {
+  OwnerOnlyDescriptor descriptor;
+  if (!descriptor.build()) return tl::unexpected(CreationFailure{win32::last_error_text()});
+  SECURITY_ATTRIBUTES security{sizeof security, descriptor.get(), FALSE};
+  // CREATE_NEW also refuses a dangling link, so nothing planted at the name is followed.
+  Handle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, &security, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file) {
+    DWORD error = ::GetLastError();
+    return tl::unexpected(
+        CreationFailure{win32::error_text(error), error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS});
+  }
+  auto written = write_all(file.get(), content);
+  file.reset();
+  if (written) return {};
+  // A partial copy is not left behind in the shared folder.
+  ::DeleteFileW(path.c_str());
+  return tl::unexpected(CreationFailure{std::move(written.error())});
 }
 
 // The file a link at `path` leads to, followed to its end; `path` itself when it is no link.
@@ -260,18 +290,51 @@ tl::expected<void, std::string> replace_file(const std::filesystem::path& path, 
 }
 
 tl::expected<void, std::string> create_new_file(const std::filesystem::path& path, std::string_view content) {
-  OwnerOnlyDescriptor descriptor;
-  if (!descriptor.build()) return last_error();
-  SECURITY_ATTRIBUTES security{sizeof security, descriptor.get(), FALSE};
-  // CREATE_NEW also refuses a dangling link, so nothing planted at the name is followed.
-  Handle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, &security, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!file) return last_error();
-  auto written = write_all(file.get(), content);
-  file.reset();
-  // A partial copy is not left behind in the shared folder.
-  if (!written) ::DeleteFileW(path.c_str());
-  return written;
+  auto created = create_private_file(path, content);
+  if (!created) return tl::unexpected(std::move(created.error().text));
+  return {};
+}
+
+tl::expected<std::filesystem::path, std::string> create_temporary_file(const std::filesystem::path& folder,
+                                                                       std::string_view prefix, std::string_view suffix,
+                                                                       std::string_view content) {
+  for (int attempt = 1;; ++attempt) {
+    std::filesystem::path path = folder / win32::wide(std::string(prefix) + random_name_part() + std::string(suffix));
+    auto created = create_private_file(path, content);
+    if (created) return path;
+    if (!created.error().name_taken || attempt == k_temporary_name_attempts)
+      return tl::unexpected(std::move(created.error().text));
+  }
+}
+
+tl::expected<void, std::string> create_folders(const std::filesystem::path& path) {
+  // The missing folders, deepest first. Walked rather than recursed: a
+  // transcript path from a session document may hold thousands of components.
+  std::vector<std::filesystem::path> missing;
+  for (std::filesystem::path at = path; !at.empty();) {
+    DWORD attributes = ::GetFileAttributesW(at.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return tl::unexpected(win32::error_text(ERROR_DIRECTORY));
+      break;
+    }
+    DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return tl::unexpected(win32::error_text(error));
+    std::filesystem::path parent = at.parent_path();
+    missing.push_back(std::move(at));
+    if (parent == missing.back()) break;
+    at = std::move(parent);
+  }
+  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+    if (::CreateDirectoryW(folder->c_str(), nullptr)) continue;
+    DWORD error = ::GetLastError();
+    // Made meanwhile by another process, or named again through "..".
+    DWORD attributes = ::GetFileAttributesW(folder->c_str());
+    if (error == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      continue;
+    return tl::unexpected(win32::error_text(error));
+  }
+  return {};
 }
 
 tl::expected<void, std::string> remove_file(const std::filesystem::path& path) {

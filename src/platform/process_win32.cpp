@@ -44,7 +44,11 @@ struct ChildPipe {
   Handle theirs;
 };
 
-tl::expected<ChildPipe, std::string> make_pipe(bool child_writes) {
+// Which way the bytes go: the child's standard input, or one of its outputs.
+enum class PipeDirection { to_child, from_child };
+
+tl::expected<ChildPipe, std::string> make_pipe(PipeDirection direction) {
+  const bool child_writes = direction == PipeDirection::from_child;
   std::wstring name = L"\\\\.\\pipe\\vexel-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
                       std::to_wstring(++g_pipe_counter) + L"-" + wide(random_name_part());
   ChildPipe pipe;
@@ -273,13 +277,13 @@ tl::expected<ProcessResult, std::string> run_process(const ProcessSpec& child) {
   std::wstring environment = environment_block(child.env);
   std::wstring cwd = child.cwd ? child.cwd->native() : std::wstring();
 
-  auto in = make_pipe(false);
+  auto in = make_pipe(PipeDirection::to_child);
   if (!in) return tl::unexpected(in.error());
-  auto out = make_pipe(true);
+  auto out = make_pipe(PipeDirection::from_child);
   if (!out) return tl::unexpected(out.error());
   ChildPipe err;
   if (child.capture_stderr) {
-    auto made = make_pipe(true);
+    auto made = make_pipe(PipeDirection::from_child);
     if (!made) return tl::unexpected(made.error());
     err = std::move(*made);
   } else {

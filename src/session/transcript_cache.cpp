@@ -2,7 +2,6 @@
 
 #include <limits>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -54,8 +53,7 @@ std::optional<std::filesystem::path> transcript_cache_file(std::string_view tran
 
 void write_cache_file(const std::filesystem::path& file, std::string_view content) {
   if (g_writes_suspended) return;
-  std::error_code ignored;
-  std::filesystem::create_directories(file.parent_path(), ignored);
+  (void)platform::create_folders(file.parent_path());
   // A process reading at the same moment sees the old content or the new,
   // never a half-written file; a link planted at the name is replaced, not
   // written through.

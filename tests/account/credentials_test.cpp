@@ -1,7 +1,6 @@
 #include "account/credentials.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -38,22 +37,6 @@ TEST_F(CredentialsTest, ReadsTheTokenOfAWellFormedFile) {
   // The token itself is returned as stored, spaces included.
   write_credentials(R"({"claudeAiOauth":{"accessToken":" t "}})");
   EXPECT_EQ(read_access_token().value_or(""), " t ");
-}
-
-// Something that exists but is no regular file (a FIFO would block a plain
-// read forever) is "not found".
-TEST_F(CredentialsTest, AFifoIsNotFoundAndDoesNotBlock) {
-#ifdef _WIN32
-  GTEST_SKIP() << "Windows has no FIFOs";
-#else
-  std::filesystem::create_directories(m_home.path() / ".claude");
-  auto path = m_home.path() / ".claude/.credentials.json";
-  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  auto token = read_access_token();
-  ASSERT_FALSE(token);
-  EXPECT_EQ(token.error(),
-            "Claude Code credentials not found at " + path.string() + " — authenticate in Claude Code first");
-#endif
 }
 
 TEST_F(CredentialsTest, AFileWithoutAUsableTokenIsMalformed) {

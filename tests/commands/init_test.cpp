@@ -10,11 +10,12 @@
 #include "commands/presets.hpp"
 #include "commands/settings_file.hpp"
 #include "commands/uninstall.hpp"
+#include "platform/executable.hpp"
 #include "platform/path.hpp"
-#include "platform/windows_command_line.hpp"
 #include "support/os.hpp"
 #include "support/run_vexel.hpp"
 #include "support/scoped_env.hpp"
+#include "support/status_line_command.hpp"
 #include "support/temp_dir.hpp"
 #include "version.hpp"
 
@@ -34,6 +35,12 @@ std::string replaced(std::string text, std::string_view from, const std::string&
   return text;
 }
 
+// What a test asks of `vexel init`.
+struct Choices {
+  bool force = false;
+  std::string_view preset = k_default_preset;
+};
+
 // A home directory and a working folder made of temporary folders, and a
 // stand-in for the running executable; nothing of the real user is reachable.
 class Init : public ::testing::Test {
@@ -43,7 +50,7 @@ class Init : public ::testing::Test {
   ScopedEnv claude_home{"CLAUDE_HOME", home.path().string()};
   ScopedEnv plain_home{"HOME", home.path().string()};
   ScopedEnv local_app_data{"LOCALAPPDATA", std::nullopt};
-  fs::path executable = elsewhere.write("opt/bin/vexel" + std::string(test::k_executable_suffix), "binary");
+  fs::path executable = elsewhere.write("opt/bin/" + platform::executable_file_name("vexel"), "binary");
   fs::path work = elsewhere.path() / "work";
 
   void SetUp() override { fs::create_directories(work); }
@@ -53,10 +60,11 @@ class Init : public ::testing::Test {
     Lines lines;
   };
 
-  Outcome run(bool force = false, std::string_view preset = k_default_preset) const {
+  Outcome run(Choices choices = {}) const {
     Outcome outcome{};
     outcome.wired =
-        run_init({executable, preset, force, work}, [&](std::string_view line) { outcome.lines.emplace_back(line); });
+        run_init({.executable = executable, .preset = choices.preset, .force = choices.force, .current_dir = work},
+                 [&](std::string_view line) { outcome.lines.emplace_back(line); });
     return outcome;
   }
 
@@ -80,7 +88,7 @@ class Init : public ::testing::Test {
   // for the executable) and {command_json} (the same inside a JSON string)
   // filled in.
   std::string filled(const std::string& text) const {
-    const std::string command = status_line_command(executable);
+    const std::string command = platform::shell_command(executable);
     const std::string command_json = nlohmann::json(command).dump();
     std::string out = replaced(text, "{settings}", settings());
     out = replaced(out, "{exe}", executable.string());
@@ -129,7 +137,7 @@ TEST_F(Init, WiresTheStatusLineAndKeepsEveryOtherSetting) {
     fs::remove_all(home.path() / ".claude");
     if (c.before) home.write(".claude/settings.json", filled(*c.before));
     SCOPED_TRACE(c.before.value_or("(no file)"));
-    Outcome outcome = run(c.force);
+    Outcome outcome = run({.force = c.force});
     EXPECT_EQ(outcome.wired, c.wired);
     ASSERT_FALSE(outcome.lines.empty());
     EXPECT_EQ(outcome.lines[0], filled(c.line));
@@ -161,7 +169,7 @@ TEST_F(Init, SettingsThatCannotBeReadOrParsedAreLeftUntouched) {
        {"[1, 2]", "", "{} x", "{\"a\": \"\xff\"}", "\xEF\xBB\xBF{}", R"({"statusLine": {"type": "command"},})"}) {
     fs::remove(config());
     auto path = home.write(".claude/settings.json", text);
-    Outcome outcome = run(true);
+    Outcome outcome = run({.force = true});
     EXPECT_FALSE(outcome.wired);
     ASSERT_EQ(outcome.lines.size(), 2u);
     EXPECT_EQ(outcome.lines[0], uninstall_settings_line()) << text;
@@ -200,7 +208,7 @@ TEST_F(Init, ALinkedSettingsFileStaysALink) {
   if (!test::make_symlink(real, settings())) GTEST_SKIP() << test::k_no_symlinks;
   EXPECT_TRUE(run().wired);
   EXPECT_TRUE(fs::is_symlink(settings()));
-  EXPECT_EQ(Settings::parse(read_text(real))["statusLine"]["command"], status_line_command(executable));
+  EXPECT_EQ(Settings::parse(read_text(real))["statusLine"]["command"], platform::shell_command(executable));
 }
 
 TEST_F(Init, WritesAStarterConfigurationOnlyWhereNoneWouldBeFound) {
@@ -267,7 +275,7 @@ TEST_F(Init, AConfigurationThatDoesNotLoadIsTheUsersToMend) {
 }
 
 TEST_F(Init, ThePresetNamedIsTheOneWritten) {
-  EXPECT_TRUE(run(false, "plain").wired);
+  EXPECT_TRUE(run({.preset = "plain"}).wired);
   EXPECT_EQ(read_text(config()), std::string(find_preset("plain")->text));
 }
 
@@ -284,33 +292,15 @@ TEST_F(Init, WithoutHomeDirectoryOnlyTheAbortLineIsPrinted) {
 TEST_F(Init, AnUnknownExecutableLeavesTheSettingsAndStillWritesTheConfiguration) {
   home.write(".claude/settings.json", "{}");
   Lines lines;
-  bool wired = run_init({tl::unexpected(std::string("No such file or directory (os error 2)")), "minimal", false, work},
+  bool wired = run_init({.executable = tl::unexpected(std::string("No such file or directory (os error 2)")),
+                         .preset = "minimal",
+                         .current_dir = work},
                         [&](std::string_view line) { lines.emplace_back(line); });
   EXPECT_FALSE(wired);
   EXPECT_EQ(lines, (Lines{"Could not determine the path of the running executable: No such file or directory (os "
                           "error 2) — settings.json left as it is.",
                           filled("Wrote the minimal preset to {config}")}));
   EXPECT_EQ(read_text(settings()), "{}");
-}
-
-TEST(StatusLineCommand, QuotesOnlyWhatAShellWouldSplitOrExpand) {
-#ifdef _WIN32
-  // Double quotes always: cmd and a POSIX shell both keep a Windows path whole in them.
-  const std::pair<std::string, std::string> cases[] = {
-      {"C:\\Users\\jo\\AppData\\Local\\Programs\\vexel\\vexel.exe",
-       "\"C:\\Users\\jo\\AppData\\Local\\Programs\\vexel\\vexel.exe\""},
-      {"C:\\Users\\Jo Smith & Co\\vexel.exe", "\"C:\\Users\\Jo Smith & Co\\vexel.exe\""},
-  };
-#else
-  const std::pair<std::string, std::string> cases[] = {
-      {"/usr/bin/vexel", "/usr/bin/vexel"},
-      {"/home/jo/.local/bin/vexel-1.8.0_x+y,z:a@b%c=d", "/home/jo/.local/bin/vexel-1.8.0_x+y,z:a@b%c=d"},
-      {"/home/Jo Smith/bin/vexel", "'/home/Jo Smith/bin/vexel'"},
-      {"/opt/it's/vexel", "'/opt/it'\\''s/vexel'"},
-      {"/opt/$HOME/`x`/vexel", "'/opt/$HOME/`x`/vexel'"},
-  };
-#endif
-  for (const auto& [path, command] : cases) EXPECT_EQ(status_line_command(platform::path_from_utf8(path)), command);
 }
 
 // The built binary, run as a user would: in an empty home, then through the
@@ -331,39 +321,20 @@ class InitProcess : public ::testing::Test {
     return settings["statusLine"]["command"].get<std::string>();
   }
 
-  // Runs `command` through the shell with the example session, its folders moved into `home`.
-  // On Windows, where the command is the program's path in double quotes and
-  // any arguments after it, that program runs with them: which shell Claude
-  // Code uses there is beyond these tests.
+  // Runs `command` as Claude Code would, with the example session, its folders moved into `home`.
   test::RunResult run_through_shell(const std::string& command) const {
     auto session = nlohmann::json::parse(read_text(fs::path(VEXEL_SOURCE_DIR) / "examples/session.json"));
     session["cwd"] = home.string();
     session["workspace"]["current_dir"] = home.string();
     session["workspace"]["project_dir"] = home.string();
-#ifdef _WIN32
-    EXPECT_EQ(command.front(), '"') << command;
-    std::size_t close = command.find('"', 1);
-    return test::run_vexel({.args = platform::split_windows_command_line("vexel" + command.substr(close + 1)),
-                            .program = platform::path_from_utf8(command.substr(1, close - 1)),
-                            .stdin_text = session.dump(),
-                            .env = {{
-                              "HOME",
-                              home.string()
-                            }},
-                            .cwd = home});
-#else
-    return test::run_vexel({.args = {"-c", command},
-                            .program = "/bin/sh",
-                            .stdin_text = session.dump(),
-                            .env = {{"HOME", home.string()}},
-                            .cwd = home});
-#endif
+    return test::run_status_line_command(command,
+                                         {.stdin_text = session.dump(), .env = {{"HOME", home.string()}}, .cwd = home});
   }
 };
 
 TEST_F(InitProcess, AnEmptyHomeIsWiredAndTheStatusLineRenders) {
   const std::string binary = fs::canonical(VEXEL_BINARY).string();
-  const std::string command = status_line_command(fs::canonical(VEXEL_BINARY));
+  const std::string command = platform::shell_command(fs::canonical(VEXEL_BINARY));
   const std::string settings = (home / ".claude/settings.json").string();
   const std::string config = (home / ".config" / "vexel.toml").string();
 
@@ -407,13 +378,13 @@ TEST_F(InitProcess, AnotherStatusLineIsReplacedOnlyWithForce) {
 
   result = vexel({"init", "--force"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(status_line_command_written(), status_line_command(fs::canonical(VEXEL_BINARY)));
+  EXPECT_EQ(status_line_command_written(), platform::shell_command(fs::canonical(VEXEL_BINARY)));
 }
 
 // A program file whose path holds a blank and a quote still runs through the
 // command written for it.
 TEST_F(InitProcess, ACommandThatNeedsQuotingRunsThroughTheShell) {
-  const fs::path copy = dir.path() / "Jo's tools" / ("vexel" + std::string(test::k_executable_suffix));
+  const fs::path copy = dir.path() / "Jo's tools" / platform::executable_file_name("vexel");
   fs::create_directories(copy.parent_path());
   fs::copy_file(VEXEL_BINARY, copy);
   fs::permissions(copy, fs::perms::owner_all);
@@ -421,7 +392,7 @@ TEST_F(InitProcess, ACommandThatNeedsQuotingRunsThroughTheShell) {
   test::RunResult result = vexel({"init"}, copy);
   EXPECT_EQ(result.status, 0) << result.out;
   const std::string command = status_line_command_written();
-  EXPECT_EQ(command, status_line_command(copy));
+  EXPECT_EQ(command, platform::shell_command(copy));
   EXPECT_NE(command, copy.string()) << "quoted";
 
   test::RunResult version = run_through_shell(command + " --version");
@@ -435,7 +406,7 @@ TEST_F(InitProcess, ALinkWiresTheFileItPointsTo) {
   fs::create_directories(link.parent_path());
   if (!test::make_symlink(VEXEL_BINARY, link)) GTEST_SKIP() << test::k_no_symlinks;
   EXPECT_EQ(vexel({"init"}, link).status, 0);
-  EXPECT_EQ(status_line_command_written(), status_line_command(fs::canonical(VEXEL_BINARY)));
+  EXPECT_EQ(status_line_command_written(), platform::shell_command(fs::canonical(VEXEL_BINARY)));
 }
 
 }  // namespace

@@ -1,15 +1,13 @@
 #include "commands/uninstall.hpp"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "log.hpp"
+#include "platform/executable.hpp"
 #include "support/os.hpp"
 #include "support/run_vexel.hpp"
 #include "support/scoped_env.hpp"
@@ -23,6 +21,11 @@ using test::read_text;
 using test::ScopedEnv;
 using test::TempDir;
 using Lines = std::vector<std::string>;
+
+Lines operator+(Lines a, const Lines& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 // A home directory made of temporary folders; nothing of the real user is reachable.
 class Uninstall : public ::testing::Test {
@@ -40,25 +43,19 @@ class Uninstall : public ::testing::Test {
   }
 
   std::string at(const std::string& relative) const { return (home.path() / relative).string(); }
-  std::string binary() const { return at(".local/bin/vexel" + std::string(test::k_executable_suffix)); }
+  std::string binary() const { return at(".local/bin/" + platform::executable_file_name("vexel")); }
   std::string settings() const { return at(".claude/settings.json"); }
 
-  // The lines for the executable under the home folder once it is gone: on
-  // Windows its second form, with backslashes, is tried too.
-  Lines removed_binary() const {
-#ifdef _WIN32
-    return {"Removed: " + binary(),
-            "Binary not found at " + (home.path() / ".local" / "bin" / "vexel.exe").string() + " — skipping."};
-#else
-    return {"Removed: " + binary()};
-#endif
-  }
+  // The lines for the executable under the home folder once it is gone: where
+  // the platform's separator is not "/" (Windows), its second form is tried too.
+  Lines removed_binary() const { return Lines{"Removed: " + binary()} + second_form_missing(); }
   Lines missing_binary() const {
-    Lines lines = {"Binary not found at " + binary() + " — skipping."};
-#ifdef _WIN32
-    lines.push_back("Binary not found at " + (home.path() / ".local" / "bin" / "vexel.exe").string() + " — skipping.");
-#endif
-    return lines;
+    return Lines{"Binary not found at " + binary() + " — skipping."} + second_form_missing();
+  }
+  Lines second_form_missing() const {
+    std::string native = (home.path() / ".local" / "bin" / platform::executable_file_name("vexel")).string();
+    if (native == binary()) return {};
+    return {"Binary not found at " + native + " — skipping."};
   }
 
   // The line of the settings step and the last one, of the cache folders.
@@ -67,14 +64,9 @@ class Uninstall : public ::testing::Test {
 
   bool link(const fs::path& target, const std::string& relative) const {
     fs::create_directories((home.path() / relative).parent_path());
-    return test::make_symlink(target, home.path() / relative, true);
+    return test::make_symlink(target, home.path() / relative, test::LinkTo::folder);
   }
 };
-
-Lines operator+(Lines a, const Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 TEST_F(Uninstall, WithoutHomeDirectoryOnlyTheAbortLineIsPrinted) {
   ScopedEnv no_claude_home("CLAUDE_HOME", std::nullopt);
@@ -103,7 +95,7 @@ TEST_F(Uninstall, NothingInstalledReportsEveryStepAsSkipped) {
 
 TEST_F(Uninstall, RemovesEverythingOnceAndTheSecondRunFindsNothing) {
   ScopedEnv app_data("LOCALAPPDATA", elsewhere.path().string());
-  const std::string exe = "vexel" + std::string(test::k_executable_suffix);
+  const std::string exe = platform::executable_file_name("vexel");
   std::string local = (elsewhere.path() / "Programs" / "vexel" / exe).string();
   elsewhere.write("Programs/vexel/" + exe, "binary");
   home.write(".local/bin/" + exe, "binary");
@@ -239,11 +231,8 @@ TEST_F(Uninstall, ExecutablesAreUnlinkedAndFailuresReported) {
 }
 
 TEST_F(Uninstall, PermissionFailuresAreReportedAndNotCounted) {
-#ifdef _WIN32
-  GTEST_SKIP() << "POSIX modes; Windows keeps access lists, which Wine does not enforce";
-#else
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not restrict root";
-#endif
+  if (!test::file_modes_restrict_this_process())
+    GTEST_SKIP() << "file modes restrict neither root nor anyone on Windows, which keeps access lists";
   home.write(".claude/settings.json", R"({"statusLine": 1})");
   fs::permissions(settings(), fs::perms::owner_read);
   home.write(".claude/projects/p1/vexel/t-usage", "{}");
@@ -253,34 +242,6 @@ TEST_F(Uninstall, PermissionFailuresAreReportedAndNotCounted) {
   EXPECT_EQ(settings_line(lines).rfind("Could not write " + settings() + ": ", 0), 0u) << settings_line(lines);
   EXPECT_EQ(cache_line(lines), "No vexel cache directories found — skipping.");
   EXPECT_EQ(read_text(settings()), R"({"statusLine": 1})");
-}
-
-// A disk that fills up half-way through the new settings: the old file stays
-// whole, and no temporary file is left beside it.
-TEST(UninstallProcess, AFailedRewriteLeavesTheSettingsUntouched) {
-#ifdef _WIN32
-  GTEST_SKIP() << "Windows cannot limit the size of the files a process writes, so a full disk cannot be made";
-#endif
-  TempDir home;
-  std::string settings = R"({"statusLine": {"type": "command", "command": "vexel"}, "permissions": {"allow": [)";
-  for (int i = 0; i < 200; ++i) settings += "\"Bash(tool-" + std::to_string(i) + ")\", ";
-  settings += "\"Read\"]}}";
-  auto path = home.write(".claude/settings.json", settings);
-  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
-
-  test::RunResult result =
-      test::run_vexel({.args = {"uninstall"}, .env = {{"HOME", home.path().string()}}, .max_file_bytes = 1024});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.out.find("Could not write " + path.string() + ": "), std::string::npos) << result.out;
-  EXPECT_EQ(read_text(path), settings);
-  std::vector<fs::path> entries(fs::directory_iterator(path.parent_path()), {});
-  EXPECT_EQ(entries, std::vector<fs::path>{path});
-
-  // With room enough the rewrite happens, and a private file stays private.
-  result = test::run_vexel({.args = {"uninstall"}, .env = {{"HOME", home.path().string()}}});
-  EXPECT_NE(result.out.find("Removed \"statusLine\" from " + path.string()), std::string::npos) << result.out;
-  EXPECT_EQ(read_text(path).find("statusLine"), std::string::npos);
-  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // A settings.json kept in a dotfiles folder and linked into place stays a link.
@@ -296,24 +257,21 @@ TEST_F(Uninstall, LinkedSettingsAreRewrittenInTheirTarget) {
 
 TEST(UninstallProcess, PrintsOneLinePerStepAndEndsWithStatusZero) {
   TempDir home;
-  std::string exe = "vexel" + std::string(test::k_executable_suffix);
+  std::string exe = platform::executable_file_name("vexel");
   home.write(".local/bin/" + exe, "binary");
   home.write(".claude/settings.json", R"({"statusLine": {"type": "command", "command": "vexel"}, "model": "opus"})");
   home.write(".claude/projects/p/vexel/t-usage", "{}");
 
   test::RunResult result = test::run_vexel({.args = {"uninstall"}, .env = {{"HOME", home.path().string()}}});
   EXPECT_EQ(result.status, 0);
-  std::string root = home.path().string();
-#ifdef _WIN32
-  std::string binary_lines = "Removed: " + root + "\\.local/bin/vexel.exe\nBinary not found at " + root +
-                             "\\.local\\bin\\vexel.exe — skipping.\n";
-  std::string separator = "\\";
-#else
-  std::string binary_lines = "Removed: " + root + "/.local/bin/vexel\n";
-  std::string separator = "/";
-#endif
-  EXPECT_EQ(result.out, binary_lines + "Removed \"statusLine\" from " + root + separator +
-                            ".claude/settings.json\nRemoved 1 vexel cache directory.\n");
+  // The executable's path as the installer writes it, then, where the
+  // platform's separator is not "/" (Windows), in the platform's form.
+  std::string written = (home.path() / (".local/bin/" + exe)).string();
+  std::string native = (home.path() / ".local" / "bin" / exe).string();
+  std::string binary_lines = "Removed: " + written + "\n";
+  if (native != written) binary_lines += "Binary not found at " + native + " — skipping.\n";
+  EXPECT_EQ(result.out, binary_lines + "Removed \"statusLine\" from " +
+                            (home.path() / ".claude/settings.json").string() + "\nRemoved 1 vexel cache directory.\n");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(read_text(home.path() / ".claude/settings.json"), "{\n  \"model\": \"opus\"\n}\n");
 

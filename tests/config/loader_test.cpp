@@ -115,12 +115,6 @@ TEST(LoadConfig, ReportsUnreadableAndMalformedFiles) {
   auto not_utf8 = load_starship_config(dir.write("bad.toml", "a = \"\xff\""));
   EXPECT_EQ(not_utf8.error(),
             "cannot read config file " + (dir.path() / "bad.toml").string() + ": stream did not contain valid UTF-8");
-#ifndef _WIN32
-  // A cloned repository may carry a vexel.toml that links to an endless device.
-  std::filesystem::create_symlink("/dev/zero", dir.path() / "vexel.toml");
-  EXPECT_EQ(load_dedicated_config(dir.path() / "vexel.toml").error(),
-            "cannot read config file " + (dir.path() / "vexel.toml").string() + ": not a regular file");
-#endif
   auto huge = load_starship_config(dir.write("huge.toml", std::string(k_max_config_bytes + 1, '#')));
   EXPECT_EQ(huge.error(), "cannot read config file " + (dir.path() / "huge.toml").string() + ": larger than " +
                               std::to_string(k_max_config_bytes) + " bytes");

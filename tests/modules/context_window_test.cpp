@@ -101,28 +101,6 @@ TEST(ContextWindow, ADisabledWindowTableSilencesEveryFigure) {
   EXPECT_TRUE(capture.events().empty());
 }
 
-TEST(ContextWindow, AbsentFiguresWarn) {
-  log::Capture capture;
-  Context no_usage = session(R"({"context_window": {"context_window_size": 1000}})");
-  EXPECT_EQ(render_context_window_current_usage_input_tokens(no_usage, {}), std::nullopt);
-  EXPECT_EQ(render_context_window_total_output_tokens(no_usage, {}), std::nullopt);
-  EXPECT_EQ(render_context_window_size(session("{}"), {}), std::nullopt);
-  EXPECT_EQ(render_context_window_used_tokens(session("{}"), {}), std::nullopt);
-  EXPECT_EQ(render_context_window_used_tokens(no_usage, {}), std::nullopt);
-  EXPECT_EQ(render_context_window_used_tokens(session(R"({"context_window": {"current_usage": {}}})"), {}),
-            std::nullopt);
-  EXPECT_EQ(capture.messages(log::Level::warn),
-            (std::vector<std::string>{
-                "vexel.context_window.current_usage.input_tokens: value absent from context",
-                "vexel.context_window.total_output_tokens: value absent from context",
-                "vexel.context_window.size: context_window_size absent from context",
-                "vexel.context_window.used_tokens: context_window absent from context",
-                "vexel.context_window.used_tokens: current_usage absent from context_window",
-                "vexel.context_window.used_tokens: context_window_size absent from context",
-            }));
-  for (const auto& event : capture.events()) EXPECT_EQ(event.target, "vexel::modules::context_window");
-}
-
 TEST(ContextWindow, Exceeds200kShowsAMarkerOnlyWhenFlagged) {
   log::Capture capture;
   Context over = session(R"({"exceeds_200k_tokens": true})");

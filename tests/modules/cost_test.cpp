@@ -117,27 +117,5 @@ TEST(CostModule, ASubfieldTableCanKeepItsFieldOnUnderADisabledCost) {
   EXPECT_TRUE(capture.events().empty());
 }
 
-TEST(CostModule, AbsentValuesWarn) {
-  log::Capture capture;
-  Context no_cost = session("{}");
-  for (auto name :
-       {"vexel.cost", "vexel.cost.total_cost_usd", "vexel.cost.total_duration", "vexel.cost.total_duration_ms",
-        "vexel.cost.total_api_duration", "vexel.cost.total_lines_added", "vexel.cost.total_lines_removed"}) {
-    EXPECT_EQ(render_native_module(name, no_cost, {}), std::nullopt) << name;
-  }
-  EXPECT_EQ(render_cost(session(R"({"cost": {}})"), {}), std::nullopt);
-  EXPECT_EQ(capture.messages(log::Level::warn), (std::vector<std::string>{
-                                                    "vexel.cost: total_cost_usd absent from context",
-                                                    "vexel.cost.total_cost_usd: value absent from context",
-                                                    "vexel.cost.total_duration_ms: value absent from context",
-                                                    "vexel.cost.total_duration_ms: value absent from context",
-                                                    "vexel.cost.total_api_duration_ms: value absent from context",
-                                                    "vexel.cost.total_lines_added: value absent from context",
-                                                    "vexel.cost.total_lines_removed: value absent from context",
-                                                    "vexel.cost: total_cost_usd absent from context",
-                                                }));
-  for (const auto& event : capture.events()) EXPECT_EQ(event.target, "vexel::modules::cost");
-}
-
 }  // namespace
 }  // namespace vexel

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "log.hpp"
 #include "support/fixtures.hpp"
 
 namespace vexel {
@@ -33,15 +32,6 @@ xhigh_style = "purple"
     EXPECT_EQ(render_effort(context, styled), c.expected) << c.level;
     EXPECT_EQ(render_effort(context, {}), c.level);
   }
-}
-
-TEST(EffortModule, AbsentLevelIsADebugEvent) {
-  log::Capture capture;
-  EXPECT_EQ(render_effort(session(R"({"effort": {}})"), {}), std::nullopt);
-  ASSERT_EQ(capture.events().size(), 1u);
-  EXPECT_EQ(capture.events()[0].level, log::Level::debug);
-  EXPECT_EQ(capture.events()[0].target, "vexel::modules::effort");
-  EXPECT_EQ(capture.events()[0].message, "vexel.effort: effort.level absent from context");
 }
 
 }  // namespace

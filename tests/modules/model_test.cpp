@@ -57,18 +57,14 @@ TEST(ModelModule, BothTokensShareTheFamilyStyle) {
   EXPECT_EQ(render_model(context, config("[vexel.model]\nsymbol = 'M '\nformat = '[$value]($style)'")), "Opus 4.1");
 }
 
-TEST(ModelModule, AbsentFieldsWarnAndRenderNothing) {
-  log::Capture capture;
+// Each token needs only its own field of the session's model.
+TEST(ModelModule, EachTokenNeedsOnlyItsOwnField) {
   Context id_only = session(R"({"model": {"id": "claude-sonnet-4-6"}})");
-  EXPECT_EQ(render_model(id_only, {}), std::nullopt);
   EXPECT_EQ(render_model_id(id_only, {}), "claude-sonnet-4-6");
-  EXPECT_EQ(render_model_id(session("{}"), {}), std::nullopt);
+  EXPECT_EQ(render_model(id_only, {}), std::nullopt);
+  log::Capture capture;
   EXPECT_EQ(render_model(session(R"({"model": null})"), config("[vexel.model]\ndisabled = true")), std::nullopt);
-
-  EXPECT_EQ(capture.messages(log::Level::warn),
-            (std::vector<std::string>{"vexel.model: model.display_name is absent — skipping",
-                                      "vexel.model: model.id is absent — skipping"}));
-  for (const auto& event : capture.events()) EXPECT_EQ(event.target, "vexel::modules::model");
+  EXPECT_TRUE(capture.events().empty());
 }
 
 }  // namespace

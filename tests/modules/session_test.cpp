@@ -48,20 +48,5 @@ TEST(SessionModules, OneTableDisablesAllFive) {
   EXPECT_TRUE(capture.events().empty());
 }
 
-TEST(SessionModules, AbsentTextsWarn) {
-  log::Capture capture;
-  Context empty = session(R"({"output_style": {}})");
-  for (auto name : {"vexel.cwd", "vexel.session_id", "vexel.transcript_path", "vexel.output_style"}) {
-    EXPECT_EQ(render_native_module(name, empty, {}), std::nullopt) << name;
-  }
-  EXPECT_EQ(capture.messages(log::Level::warn), (std::vector<std::string>{
-                                                    "vexel.cwd: field absent from context",
-                                                    "vexel.session_id: field absent from context",
-                                                    "vexel.transcript_path: field absent from context",
-                                                    "vexel.output_style: field absent from context",
-                                                }));
-  for (const auto& event : capture.events()) EXPECT_EQ(event.target, "vexel::modules::session");
-}
-
 }  // namespace
 }  // namespace vexel

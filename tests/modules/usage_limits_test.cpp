@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "log.hpp"
-#include "support/local_zone.hpp"
+#include "platform/clock.hpp"
 
 namespace vexel {
 namespace {
@@ -11,16 +11,14 @@ namespace {
 // 2025-01-31T14:00:00Z, a Friday.
 constexpr std::uint64_t k_now = 1738332000;
 
-// Each test names its own local zone.
-using test::LocalZone;
+constexpr platform::TimeZone k_utc = platform::fixed_zone(0);
 
 std::string window(double pct, std::optional<std::uint64_t> reset, std::string_view format,
-                   std::uint64_t seconds = 18000) {
-  return render_window_text(pct, reset, seconds, format, k_now);
+                   std::uint64_t seconds = 18000, const platform::TimeZone& zone = k_utc) {
+  return render_window_text(pct, reset, seconds, format, k_now, zone);
 }
 
 TEST(RenderWindowText, Placeholders) {
-  LocalZone zone("UTC0");
   struct Case {
     double pct;
     std::optional<std::uint64_t> reset;
@@ -57,10 +55,10 @@ TEST(RenderWindowText, ReplacesEveryOneOfAHugeNumberOfPlaceholders) {
 }
 
 TEST(RenderWindowText, ClockTimeFollowsTheLocalZone) {
-  LocalZone zone("XST-9");  // nine hours east of UTC: now is 23:00 on Friday
-  EXPECT_EQ(window(1, k_now + 1800, "{reset_at}"), "11:30 PM");
-  EXPECT_EQ(window(1, k_now + 3900, "{reset_at}"), "Sat 12:05 AM");
-  EXPECT_EQ(window(1, k_now + 13 * 3600, "{reset_at}"), "Sat 12:00 PM");
+  constexpr platform::TimeZone k_east = platform::fixed_zone(9 * 3600);  // now is 23:00 on Friday
+  EXPECT_EQ(window(1, k_now + 1800, "{reset_at}", 18000, k_east), "11:30 PM");
+  EXPECT_EQ(window(1, k_now + 3900, "{reset_at}", 18000, k_east), "Sat 12:05 AM");
+  EXPECT_EQ(window(1, k_now + 13 * 3600, "{reset_at}", 18000, k_east), "Sat 12:00 PM");
 }
 
 UsageLimitsData sample_data() {
@@ -73,7 +71,7 @@ UsageLimitsData sample_data() {
 }
 
 std::optional<std::string> render(UsageToken token, const UsageLimitsData& data, const VexelConfig& config = {}) {
-  return render_usage_token(token, data, config, k_now);
+  return render_usage_token(token, data, config, k_now, k_utc);
 }
 
 TEST(UsageTokens, MainTextWithDefaults) {

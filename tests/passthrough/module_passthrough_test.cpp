@@ -159,11 +159,10 @@ TEST(PassthroughCachePath, KeepsTheFileInsideTheVexelFolder) {
       {"git_branch", "/p/proj/abc.jsonl", "/p/proj/vexel/abc-starship-git_branch"},
       {"a/b c", "/p/abc.jsonl", "/p/vexel/abc-starship-a_b_c"},
       {"../../etc", "/p/abc.jsonl", "/p/vexel/abc-starship-.._.._etc"},
-#ifdef _WIN32
-      {"a\\b\tc", "/p/abc.jsonl", "/p/vexel/abc-starship-a_b\tc"},  // a separator there too
-#else
-      {"a\\b\tc", "/p/abc.jsonl", "/p/vexel/abc-starship-a\\b\tc"},
-#endif
+      // A backslash is replaced where it is the system's separator (Windows).
+      {"a\\b\tc", "/p/abc.jsonl",
+       std::filesystem::path::preferred_separator == '\\' ? "/p/vexel/abc-starship-a_b\tc"
+                                                          : "/p/vexel/abc-starship-a\\b\tc"},
       {"__starship_prompt__", "/p/t.x.jsonl", "/p/vexel/t.x-starship-__starship_prompt__"},
       {"m", "", std::nullopt},
       {"m", "/p/..", std::nullopt},

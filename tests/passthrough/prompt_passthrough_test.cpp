@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "log.hpp"
 #include "platform/process.hpp"
 #include "support/os.hpp"
@@ -152,15 +154,17 @@ TEST_F(StarshipPrompt, FindsTheUsersConfigurationLikeStarship) {
 TEST_F(StarshipPrompt, TemporaryConfigurationIsUniqueAndRemovedWhateverHappens) {
   Context no_cache = session();
   no_cache.transcript_path.reset();
-  std::string prefix =
-      (tmp.path() / ("vexel_starship_" + std::to_string(platform::current_process_id()) + "_")).string();
 
-  render_starship_prompt(no_cache, {});
-  std::string first = starship.env()["STARSHIP_CONFIG"];
-  ASSERT_TRUE(first.starts_with(prefix) && first.ends_with(".toml")) << first;
-  std::uint64_t counter = std::stoull(first.substr(prefix.size()));
-  render_starship_prompt(no_cache, {});
-  EXPECT_EQ(starship.env()["STARSHIP_CONFIG"], prefix + std::to_string(counter + 1) + ".toml");
+  std::set<std::string> names;
+  for (int run = 0; run < 3; ++run) {
+    render_starship_prompt(no_cache, {});
+    std::filesystem::path config = starship.env()["STARSHIP_CONFIG"];
+    EXPECT_EQ(config.parent_path(), tmp.path());
+    std::string name = config.filename().string();
+    EXPECT_TRUE(name.starts_with("vexel_starship_") && name.ends_with(".toml")) << name;
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), 3u);
   EXPECT_EQ(temp_configs_left(), 0);
 
   starship.set_status(1);
@@ -191,21 +195,21 @@ TEST_F(StarshipPrompt, AFloodingPromptShowsNothing) {
   EXPECT_EQ(temp_configs_left(), 0);
 }
 
-TEST_F(StarshipPrompt, NeverWritesThroughAnEntryPlantedAtTheTemporaryName) {
+// The temporary folder is shared: links planted at names another process
+// could foresee (its id and a counter) lead nowhere, and are left alone.
+TEST_F(StarshipPrompt, NeverWritesThroughAnEntryPlantedInTheTemporaryFolder) {
   Context no_cache = session();
   no_cache.transcript_path.reset();
-  render_starship_prompt(no_cache, {});
-  std::string last = starship.env()["STARSHIP_CONFIG"];
-  std::size_t counter_at = last.rfind('_') + 1;
-  std::string next = last.substr(0, counter_at) + std::to_string(std::stoull(last.substr(counter_at)) + 1) + ".toml";
-
   auto victim = home.write("victim", "untouched");
-  if (!test::make_symlink(victim, next)) GTEST_SKIP() << test::k_no_symlinks;
+  const std::string pid = std::to_string(platform::current_process_id());
+  for (int counter = 0; counter < 4; ++counter) {
+    if (!test::make_symlink(victim, tmp.path() / ("vexel_starship_" + pid + "_" + std::to_string(counter) + ".toml")))
+      GTEST_SKIP() << test::k_no_symlinks;
+  }
   EXPECT_EQ(render_starship_prompt(no_cache, {}), "prompt");
-  EXPECT_EQ(starship.env()["STARSHIP_CONFIG"], next);
   EXPECT_EQ(starship.config(), k_only_disabled);
   EXPECT_EQ(test::read_text(victim), "untouched");
-  EXPECT_EQ(temp_configs_left(), 0);
+  EXPECT_EQ(temp_configs_left(), 4) << "the planted links, and nothing else";
 }
 
 TEST_F(StarshipPrompt, UnwritableTemporaryFileLeavesTheUsersConfiguration) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/os.hpp"
+#include <filesystem>
 
 namespace vexel::platform {
 namespace {
@@ -13,7 +13,7 @@ TEST(CurrentExecutable, IsTheAbsolutePathOfTheRunningProgramFile) {
   auto path = current_executable();
   ASSERT_TRUE(path) << path.error();
   EXPECT_TRUE(path->is_absolute()) << *path;
-  EXPECT_EQ(path->filename(), "vexel_tests" + std::string(test::k_executable_suffix));
+  EXPECT_EQ(path->filename(), executable_file_name("vexel_tests"));
   EXPECT_TRUE(fs::is_regular_file(*path));
   EXPECT_EQ(*path, fs::canonical(*path)) << "links and dots are resolved";
 }

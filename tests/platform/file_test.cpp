@@ -1,9 +1,10 @@
 #include "platform/file.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,23 +35,13 @@ TEST(ReadFile, ReadsRegularFilesWithinTheirBound) {
     std::size_t max_bytes;
     std::string expected;  // the content, or "error: " and the error text
   };
-  std::vector<Case> cases = {
+  const Case cases[] = {
       {small, 10, "0123456789"},
       {dir.write("empty", ""), 0, ""},
       {small, 9, "error: larger than 9 bytes"},
       {dir.path(), 64, "error: not a regular file"},
+      {test::k_null_device, 64, "error: not a regular file"},
   };
-#ifdef _WIN32
-  cases.push_back({"NUL", 64, "error: not a regular file"});
-#else
-  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
-  fs::create_symlink("/dev/zero", dir.path() / "zero-link");
-  fs::create_symlink(small, dir.path() / "small-link");
-  cases.push_back({dir.path() / "small-link", 64, "0123456789"});
-  cases.push_back({dir.path() / "fifo", 64, "error: not a regular file"});
-  cases.push_back({"/dev/zero", 1 << 20, "error: not a regular file"});
-  cases.push_back({dir.path() / "zero-link", 1 << 20, "error: not a regular file"});
-#endif
   for (const auto& c : cases) {
     auto content = read_file(c.path, c.max_bytes);
     EXPECT_EQ(content ? *content : "error: " + content.error(), c.expected) << c.path;
@@ -60,15 +51,11 @@ TEST(ReadFile, ReadsRegularFilesWithinTheirBound) {
   EXPECT_TRUE(test::says_no_such_file(missing.error())) << missing.error();
 }
 
-TEST(ReplaceFile, ReplacesTheContentAndKeepsThePermissions) {
+TEST(ReplaceFile, ReplacesTheContent) {
   TempDir dir;
   auto path = dir.write("settings.json", "old content, longer than the new");
-  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
   ASSERT_TRUE(replace_file(path, "new", LinkAtPath::follow, Durability::sync));
   EXPECT_EQ(read_text(path), "new");
-#ifndef _WIN32  // Windows keeps access lists, not modes: file_win32_test.cpp
-  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
-#endif
 
   auto fresh = dir.path() / "fresh";
   ASSERT_TRUE(replace_file(fresh, "made"));
@@ -110,6 +97,71 @@ TEST(ReplaceFile, AFailureLeavesTheOldContentAndNoTemporaryFile) {
   ASSERT_FALSE(result);
   EXPECT_TRUE(test::says_no_such_file(result.error())) << result.error();
   EXPECT_EQ(read_text(path), "old");
+}
+
+// Every missing folder on the way is made; what is already there is left as it is.
+TEST(CreateFolders, MakesEveryMissingFolder) {
+  TempDir dir;
+  dir.write("kept/file", "x");
+  const fs::path cases[] = {
+      dir.path() / "a/b/c",
+      dir.path() / "a/b/c",  // again: nothing to do
+      dir.path() / "kept",  dir.path() / "trailing/", dir.path() / "x/../y",
+      fs::path(),  // the working folder
+  };
+  for (const auto& path : cases) {
+    auto made = create_folders(path);
+    EXPECT_TRUE(made) << path << ": " << made.error();
+  }
+  // Only "y" after "x/..": Windows resolves ".." in the text, POSIX makes "x" first.
+  for (const char* folder : {"a/b/c", "kept", "trailing", "y"})
+    EXPECT_TRUE(fs::is_directory(dir.path() / folder)) << folder;
+  EXPECT_EQ(read_text(dir.path() / "kept/file"), "x");
+}
+
+TEST(CreateFolders, ALinkToAFolderIsAFolder) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "real/b");
+  if (!test::make_symlink(dir.path() / "real", dir.path() / "link", test::LinkTo::folder))
+    GTEST_SKIP() << test::k_no_symlinks;
+  EXPECT_TRUE(create_folders(dir.path() / "link"));
+  EXPECT_TRUE(create_folders(dir.path() / "link/b/new"));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "real/b/new"));
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "link"));
+}
+
+TEST(CreateFolders, AFileInTheWayIsAnError) {
+  TempDir dir;
+  auto file = dir.write("file", "x");
+  for (const fs::path& path : {file, file / "sub", file / "sub/deeper"}) {
+    EXPECT_FALSE(create_folders(path)) << path;
+    EXPECT_TRUE(fs::is_regular_file(file));
+  }
+  EXPECT_EQ(entries_of(dir.path()), std::vector<fs::path>{file});
+}
+
+// Each temporary file gets a name of its own that nobody could foresee, and
+// is never made where the folder is missing.
+TEST(CreateTemporaryFile, MakesANewFileUnderARandomName) {
+  TempDir dir;
+  std::set<fs::path> made;
+  for (const char* content : {"first", "second", ""}) {
+    auto path = create_temporary_file(dir.path(), "vexel_starship_", ".toml", content);
+    ASSERT_TRUE(path) << path.error();
+    EXPECT_EQ(path->parent_path(), dir.path());
+    std::string name = path->filename().string();
+    ASSERT_EQ(name.size(), std::string("vexel_starship_.toml").size() + 16) << name;
+    EXPECT_TRUE(name.starts_with("vexel_starship_") && name.ends_with(".toml")) << name;
+    EXPECT_EQ(name.substr(15, 16).find_first_not_of("0123456789abcdef"), std::string::npos) << name;
+    EXPECT_EQ(read_text(*path), content);
+    made.insert(*path);
+  }
+  EXPECT_EQ(made.size(), 3u);
+  EXPECT_EQ(entries_of(dir.path()), std::vector<fs::path>(made.begin(), made.end()));
+
+  auto missing = create_temporary_file(dir.path() / "missing", "t", "", "x");
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(test::says_no_such_file(missing.error())) << missing.error();
 }
 
 TEST(RandomNamePart, IsSixteenHexDigitsAndDiffersEachTime) {

@@ -98,13 +98,13 @@ std::string current_user_sid() {
 // is the user's alone, and is never made where something already stands.
 TEST(CreateNewFileWindows, IsExclusiveAndReadableByTheUserAlone) {
   TempDir dir;
-  auto path = dir.path() / "vexel_starship_1_0.toml";
-  ASSERT_TRUE(create_new_file(path, "content"));
-  EXPECT_EQ(read_text(path), "content");
-  EXPECT_FALSE(create_new_file(path, "again"));
-  EXPECT_EQ(read_text(path), "content");
+  auto path = create_temporary_file(dir.path(), "vexel_starship_", ".toml", "content");
+  ASSERT_TRUE(path) << path.error();
+  EXPECT_EQ(read_text(*path), "content");
+  EXPECT_FALSE(create_new_file(*path, "again"));
+  EXPECT_EQ(read_text(*path), "content");
 
-  AccessList list = access_list_of(path);
+  AccessList list = access_list_of(*path);
   if (test::running_under_wine() && !list.is_protected)
     GTEST_SKIP() << "Wine keeps no access list of its own for a file";
   EXPECT_TRUE(list.is_protected);

@@ -27,11 +27,8 @@ TEST(Path, TextAndPathsConvertBothWays) {
 
   EXPECT_TRUE(platform::is_path_separator('/'));
   EXPECT_FALSE(platform::is_path_separator('_'));
-#ifdef _WIN32
-  EXPECT_TRUE(platform::is_path_separator('\\'));
-#else
-  EXPECT_FALSE(platform::is_path_separator('\\'));
-#endif
+  // A backslash where the system's own separator is one: on Windows.
+  EXPECT_EQ(platform::is_path_separator('\\'), fs::path::preferred_separator == '\\');
 }
 
 // A user whose folder names are not ASCII: home, workspace, configuration

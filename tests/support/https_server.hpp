@@ -1,11 +1,7 @@
 #pragma once
 
-#ifndef _WIN32
-#include <sys/types.h>
-#endif
-
-#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,11 +43,10 @@ class HttpsServer {
   void write_responses() const;
 
   TempDir m_dir;
-#ifdef _WIN32
-  std::uintptr_t m_control = ~std::uintptr_t{0};  // the connection that keeps the server running
-#else
-  pid_t m_pid = -1;
-#endif
+  /// What keeps the server running, and ends it when destroyed: its process on
+  /// POSIX, the test's connection to it on Windows.
+  struct Running;
+  std::unique_ptr<Running> m_running;
   int m_port = 0;
   std::vector<std::pair<std::string, std::string>> m_responses;  // path, JSON answer
 };

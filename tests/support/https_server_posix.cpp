@@ -13,6 +13,14 @@
 
 namespace vexel::test {
 
+struct HttpsServer::Running {
+  pid_t pid;
+  ~Running() {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+};
+
 HttpsServer::HttpsServer() {
   auto made = platform::run_process(
       {.program = "openssl",
@@ -28,8 +36,8 @@ HttpsServer::HttpsServer() {
   if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
   std::string script = std::string(VEXEL_TEST_SUPPORT_DIR) + "/https_server.py";
   std::string cert = cert_file().string(), key = (m_dir.path() / "key.pem").string(), dir = m_dir.path().string();
-  m_pid = ::fork();
-  if (m_pid == 0) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
     ::dup2(out[1], 1);
     ::close(out[0]);
     ::close(out[1]);
@@ -39,6 +47,7 @@ HttpsServer::HttpsServer() {
     ::_exit(127);
   }
   ::close(out[1]);
+  if (pid > 0) m_running.reset(new Running{pid});
   std::string line;
   char c;
   while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
@@ -47,12 +56,7 @@ HttpsServer::HttpsServer() {
   m_port = std::stoi(line);
 }
 
-HttpsServer::~HttpsServer() {
-  if (m_pid > 0) {
-    ::kill(m_pid, SIGKILL);
-    ::waitpid(m_pid, nullptr, 0);
-  }
-}
+HttpsServer::~HttpsServer() = default;
 
 std::string HttpsServer::base_url() const { return "https://127.0.0.1:" + std::to_string(m_port); }
 

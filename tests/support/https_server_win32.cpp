@@ -69,6 +69,11 @@ bool readable(SOCKET socket) {
 
 }  // namespace
 
+struct HttpsServer::Running {
+  SOCKET control;
+  ~Running() { ::closesocket(control); }
+};
+
 HttpsServer::HttpsServer() {
   static const bool started = [] {
     WSADATA data;
@@ -106,7 +111,7 @@ HttpsServer::HttpsServer() {
   SOCKET control = readable(listener) ? ::accept(listener, nullptr, nullptr) : INVALID_SOCKET;
   ::closesocket(listener);
   if (control == INVALID_SOCKET) throw std::runtime_error("the test HTTPS server did not start");
-  m_control = control;
+  m_running.reset(new Running{control});
   std::string line;
   char c;
   while (readable(control) && ::recv(control, &c, 1, 0) == 1 && c != '\n') line += c;
@@ -124,9 +129,7 @@ HttpsServer::HttpsServer() {
                              (warmed ? "a status of " + std::to_string(warmed->status) : warmed.error()));
 }
 
-HttpsServer::~HttpsServer() {
-  if (m_control != ~std::uintptr_t{0}) ::closesocket(static_cast<SOCKET>(m_control));
-}
+HttpsServer::~HttpsServer() = default;
 
 std::string HttpsServer::base_url() const { return "https://localhost:" + std::to_string(m_port); }
 

@@ -1,54 +1,37 @@
 #pragma once
 
-// What differs between the systems the tests run on, in one place.
+// What differs between the systems the tests run on, in one place: the
+// values are in os_posix.cpp and os_win32.cpp.
 
 #include <filesystem>
 #include <string_view>
-#include <system_error>
 
 namespace vexel::test {
 
-#ifdef _WIN32
-inline constexpr std::string_view k_executable_suffix = ".exe";
-inline constexpr const char* k_null_device = "NUL";
-#else
-inline constexpr std::string_view k_executable_suffix = "";
-inline constexpr const char* k_null_device = "/dev/null";
-#endif
+/// The device that reads as empty and swallows every write ("/dev/null", "NUL").
+extern const char* const k_null_device;
 
-// How the HTTPS client words two failures: curl on POSIX, WinHTTP on Windows.
-#ifdef _WIN32
-inline constexpr std::string_view k_untrusted_certificate = "TLS handshake or certificate check failed: ";
-inline constexpr std::string_view k_request_timed_out = "The operation timed out";
-#else
-inline constexpr std::string_view k_untrusted_certificate = "curl: (60) SSL certificate problem: ";
-inline constexpr std::string_view k_request_timed_out = "curl: (28) ";
-#endif
+/// How the HTTPS client words two failures: curl on POSIX, WinHTTP on Windows.
+extern const std::string_view k_untrusted_certificate;
+extern const std::string_view k_request_timed_out;
 
 /// True when `error` is the system's text for a missing file or folder
 /// (Windows words it differently from Wine; the code is the same).
-inline bool says_no_such_file(std::string_view error) {
-#ifdef _WIN32
-  return error.find("(os error 2)") != std::string_view::npos || error.find("(os error 3)") != std::string_view::npos;
-#else
-  return error.find("No such file") != std::string_view::npos;
-#endif
-}
+bool says_no_such_file(std::string_view error);
+
+/// Whether file modes can keep this process out of a file or folder: on POSIX
+/// unless it runs as root; not on Windows, which keeps access lists instead
+/// (and Wine does not enforce them).
+bool file_modes_restrict_this_process();
 
 /// Why a test that needs symbolic links is skipped where `make_symlink` fails.
 inline constexpr std::string_view k_no_symlinks =
     "this system makes no symbolic links here (Wine makes none; Windows only in developer mode or as administrator)";
 
-/// Makes `link` a symbolic link to `target` (a folder link when `folder`);
-/// false where the system will not.
-inline bool make_symlink(const std::filesystem::path& target, const std::filesystem::path& link, bool folder = false) {
-  std::error_code error;
-  if (folder) {
-    std::filesystem::create_directory_symlink(target, link, error);
-  } else {
-    std::filesystem::create_symlink(target, link, error);
-  }
-  return !error;
-}
+/// What a symbolic link leads to: Windows makes the two kinds differently.
+enum class LinkTo { file, folder };
+
+/// Makes `link` a symbolic link to `target`; false where the system will not.
+bool make_symlink(const std::filesystem::path& target, const std::filesystem::path& link, LinkTo kind = LinkTo::file);
 
 }  // namespace vexel::test

@@ -2,10 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/path.hpp"
-#include "support/helper_program.hpp"
 #include "support/process_watch.hpp"
-#include "support/scoped_env.hpp"
 
 namespace vexel::test {
 namespace {
@@ -18,54 +15,6 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 }  // namespace
-
-#ifdef _WIN32
-// Windows runs no script as a program: a copy of the test helper plays starship.
-StandInStarship::StandInStarship() {
-  std::filesystem::create_directories(m_dir.path() / "bin");
-  std::filesystem::create_directories(m_dir.path() / "record");
-  std::filesystem::copy_file(test_helper(), m_dir.path() / "bin" / "starship.exe");
-  set_output("");
-  set_status(0);
-}
-#else
-StandInStarship::StandInStarship() {
-  const std::string script = R"sh(#!/bin/sh
-r="$(dirname "$0")/../record"
-printf '%s\n' "$@" > "$r/argv"
-pwd -P > "$r/cwd"
-env > "$r/env"
-rm -f "$r/config"
-if [ "${STARSHIP_CONFIG+set}" = set ]; then cat "$STARSHIP_CONFIG" > "$r/config" 2>/dev/null; fi
-echo run >> "$r/runs"
-echo $$ >> "$r/pids"
-echo $PPID > "$r/parent"
-output() { if [ -f "$r/output.$2" ]; then cat "$r/output.$2"; else cat "$r/output"; fi; }
-if [ -f "$r/behaviour.$2" ]; then b=$(cat "$r/behaviour.$2"); else b=$(cat "$r/behaviour" 2>/dev/null); fi
-case "$b" in
-  stop) output "$@"; kill -STOP $$ ;;
-  sleep) output "$@"; sleep 60 & echo $! >> "$r/pids"; wait ;;
-  background) output "$@"; sleep 60 & echo $! >> "$r/pids" ;;
-  endless) exec yes starship ;;
-  flood) head -c 70000 /dev/zero | tr '\0' x ;;
-  *) output "$@" ;;
-esac
-exit "$(cat "$r/status")"
-)sh";
-  std::filesystem::permissions(m_dir.write("bin/starship", script), std::filesystem::perms::owner_all);
-  set_output("");
-  set_status(0);
-}
-#endif
-
-std::string StandInStarship::path_with_starship() const {
-#ifdef _WIN32
-  constexpr char k_separator = ';';
-#else
-  constexpr char k_separator = ':';
-#endif
-  return platform::path_to_utf8(m_dir.path() / "bin") + k_separator + get_env("PATH").value_or("/usr/bin:/bin");
-}
 
 void StandInStarship::set_output(std::string_view bytes) const { m_dir.write("record/output", bytes); }
 
