@@ -1,6 +1,10 @@
 #include "render/line_layout.hpp"
 
+#include <algorithm>
+#include <limits>
+
 #include "log.hpp"
+#include "modules/registry.hpp"
 #include "render/ansi.hpp"
 
 namespace vexel {
@@ -32,6 +36,47 @@ const SeparatorLook& separator_look(std::string_view name, const LineLayout& lay
   log::warn(k_target, "vexel: no [vexel.sep." + std::string(name.substr(k_separator.size() + 1)) + "] table; $" +
                           std::string(name) + " looks like $vexel.sep");
   return layout.separator;
+}
+
+SeparatorLook with_keys(SeparatorLook look, const SeparatorKeys& keys) {
+  if (keys.text) look.text = *keys.text;
+  if (keys.style) look.style = *keys.style;
+  if (keys.from_neighbours) look.from_neighbours = *keys.from_neighbours;
+  if (keys.at_edges) look.at_edges = *keys.at_edges;
+  return look;
+}
+
+int clamped_priority(std::int64_t priority) {
+  return static_cast<int>(
+      std::clamp<std::int64_t>(priority, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// A width that is no number: "auto" is COLUMNS; any other text is read as
+// "auto" too, after a warning, so a typo never blanks the status line.
+std::optional<std::int64_t> configured_width(const std::optional<LayoutWidth>& width) {
+  if (!width) return std::nullopt;
+  if (const auto* number = std::get_if<std::int64_t>(&*width)) return *number;
+  const std::string& text = std::get<std::string>(*width);
+  if (text != "auto")
+    log::warn(k_target,
+              "vexel: [vexel.layout] width \"" + text + "\" is neither \"auto\" nor a number; using \"auto\"");
+  return std::nullopt;
+}
+
+Overflow overflow_of(const std::optional<std::string>& name) {
+  if (!name || *name == "drop") return Overflow::drop;
+  if (*name == "wrap") return Overflow::wrap;
+  if (*name == "truncate") return Overflow::truncate;
+  if (*name == "none") return Overflow::none;
+  log::warn(k_target, "vexel: unknown [vexel.layout] overflow \"" + *name + "\"; using \"drop\"");
+  return Overflow::drop;
+}
+
+// A module table's own `priority` outranks the same name in [vexel.layout.priority].
+void add_native_priorities(const VexelConfig& config, std::map<std::string, int, std::less<>>& priorities) {
+  for (std::string_view name : NATIVE_MODULE_NAMES)
+    if (auto priority = configured_priority(name, config))
+      priorities.insert_or_assign(std::string(name), clamped_priority(*priority));
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -86,12 +131,30 @@ bool templates_use_layout(const std::vector<std::string>& templates) {
   return false;
 }
 
+bool config_uses_layout(const VexelConfig& config, const std::vector<std::string>& templates) {
+  return config.layout || any_priority_configured(config) || templates_use_layout(templates);
+}
+
 std::optional<LineLayout> line_layout_for(const VexelConfig& config, const std::vector<std::string>& templates,
                                           std::optional<std::string_view> columns) {
-  (void)config;
-  if (!templates_use_layout(templates)) return std::nullopt;
+  if (!config_uses_layout(config, templates)) return std::nullopt;
   LineLayout layout;
-  layout.width = resolve_row_width(std::nullopt, k_default_margin, columns);
+  const LayoutConfig settings = config.layout.value_or(LayoutConfig{});
+  layout.width =
+      resolve_row_width(configured_width(settings.width), settings.margin.value_or(k_default_margin), columns);
+  layout.overflow = overflow_of(settings.overflow);
+  layout.max_lines = settings.max_lines.value_or(3);
+  // Only one and two cells are drawn by any font; anything else is taken as two.
+  if (settings.private_use_width) layout.text.private_use_width = *settings.private_use_width <= 1 ? 1 : 2;
+  layout.fill_is_flex = config.layout.has_value();
+  if (config.sep) {
+    layout.separator = with_keys(layout.separator, *config.sep);
+    for (const auto& [name, keys] : config.sep->variants)
+      layout.variants.emplace(name, with_keys(layout.separator, keys));
+  }
+  if (settings.priority)
+    for (const auto& [name, priority] : *settings.priority) layout.priorities.emplace(name, clamped_priority(priority));
+  add_native_priorities(config, layout.priorities);
   return layout;
 }
 

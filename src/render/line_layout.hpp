@@ -52,6 +52,10 @@ bool is_layout_token_name(std::string_view name);
 /// Whether any of the templates holds a `$vexel.sep` or `$vexel.flex` token.
 bool templates_use_layout(const std::vector<std::string>& templates);
 
+/// Whether a configuration lays its lines out: it has a [vexel.layout] table,
+/// a `priority` key or a layout token in its templates.
+bool config_uses_layout(const VexelConfig& config, const std::vector<std::string>& templates);
+
 /// The layout of a configuration that uses it, or nothing: that
 /// configuration's lines are rendered as they are written.
 std::optional<LineLayout> line_layout_for(const VexelConfig& config, const std::vector<std::string>& templates,
