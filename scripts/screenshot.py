@@ -44,7 +44,7 @@ REPO = Path(__file__).resolve().parent.parent
 EXAMPLES = ["everyday.toml", "full.toml"]
 # The preset shown at two widths, and the widths (COLUMNS).
 WIDTHS_PRESET = "everyday"
-WIDTHS = [100, 50]
+WIDTHS = [100, 30]
 
 FONT_DIR = Path("/usr/share/fonts/truetype/dejavu")
 FONT_SIZE = 17
