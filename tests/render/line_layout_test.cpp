@@ -131,7 +131,10 @@ TEST(LineLayout, TakesWidthMarginAndOverflowFromItsTable) {
       {{.width = "auto", .margin = 0}, "30", {"Sonnet / $1.28 | high   12m34s"}},
       {{.width = 24}, std::nullopt, {"Sonnet / $1.28 12m34s"}},  // 21 cells: the effort goes
       {{.width = 20, .margin = 0, .overflow = "none"}, std::nullopt, {"Sonnet / $1.28 | high12m34s"}},
-      {{.width = 20, .margin = 0, .overflow = "truncate"}, std::nullopt, {"Sonnet / $1.2\xE2\x80\xA6" "12m34s"}},
+      {{.width = 20, .margin = 0, .overflow = "truncate"},
+       std::nullopt,
+       {"Sonnet / $1.2\xE2\x80\xA6"
+        "12m34s"}},
       {{.width = 22, .margin = 0, .overflow = "wrap"}, std::nullopt, {"Sonnet / $1.28  12m34s", "high"}},
       {{.width = 22, .margin = 0, .overflow = "wrap", .max_lines = 1}, std::nullopt, {"Sonnet / $1.28  12m34s"}},
       {{.width = 0, .margin = 0}, std::nullopt, {"\xE2\x80\xA6"}},  // held to one cell

@@ -1,7 +1,7 @@
 #include "platform/path.hpp"
+#include "support/helper_program.hpp"
 #include "support/scoped_env.hpp"
 #include "support/stand_in_starship.hpp"
-#include "support/helper_program.hpp"
 
 namespace vexel::test {
 
