@@ -132,7 +132,8 @@ run_scenario() {
 
 echo "vexel $("$vexel" --version | cut -d' ' -f2), $(nproc) CPUs, $runs pairs per scenario"
 describe_executable
-echo "targets: median ratio <= 1.80x (everyday), 1.90x (passthrough), 2.00x (usage); peak RSS <= 4.00 MB"
+echo "targets: median ratio <= 1.80x (everyday), 1.90x (passthrough), 2.00x (usage), layout within 5 % of everyday;" \
+  "peak RSS <= 4.00 MB"
 for config in "$root"/bench/scenarios/*.toml; do
   # A subshell each, so nothing a setup script sets reaches the next scenario.
   (run_scenario "$config")

@@ -22,6 +22,7 @@ packages=(
   curl ca-certificates
   libgtest-dev libgmock-dev python3 python3-jsonschema openssl
   clang-format  # for the format-check target
+  unicode-data  # the data the Unicode tables come from, and their grapheme break test
 )
 for option in "$@"; do
   case $option in

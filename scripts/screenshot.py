@@ -4,7 +4,9 @@
 A documentation tool, not part of the build or the tests. It renders
 examples/everyday.toml and examples/full.toml on examples/session.json with
 the built vexel and turns the ANSI-coloured lines into a PNG, then does the
-same for each preset the binary lists (`vexel preset --list`), one picture each.
+same for each preset the binary lists (`vexel preset --list`), one picture each,
+and draws the everyday preset at two terminal widths (COLUMNS), each with a
+mark where its row ends.
 
 Needs Debian's python3-pil and fonts-dejavu-core (fonts-symbola too, for the
 peak-hours clock sign, which DejaVu lacks; the powerline arrow is drawn as a
@@ -12,9 +14,9 @@ Nerd Font draws it, a triangle the height of the line):
 
     sudo apt-get install python3-pil fonts-dejavu-core fonts-symbola
     cmake --build build
-    /usr/bin/python3 scripts/screenshot.py   # writes docs/status-line.png and docs/presets/<name>.png
+    /usr/bin/python3 scripts/screenshot.py   # writes docs/status-line.png, docs/presets/<name>.png, docs/widths.png
 
-Options: --vexel PATH (default build/vexel), --output PATH, --presets FOLDER.
+Options: --vexel PATH (default build/vexel), --output PATH, --presets FOLDER, --widths PATH.
 
 Everything the render reads is made up in a scratch folder: the home
 directory, the session's folders, a Claude Code login with fresh usage and
@@ -40,6 +42,9 @@ from PIL import Image, ImageDraw, ImageFont
 
 REPO = Path(__file__).resolve().parent.parent
 EXAMPLES = ["everyday.toml", "full.toml"]
+# The preset shown at two widths, and the widths (COLUMNS).
+WIDTHS_PRESET = "everyday"
+WIDTHS = [100, 30]
 
 FONT_DIR = Path("/usr/share/fonts/truetype/dejavu")
 FONT_SIZE = 17
@@ -148,7 +153,11 @@ def preset_names(vexel):
     return [line.split()[0] for line in listing.stdout.decode("utf-8").splitlines()]
 
 
-def render(vexel, example, session, env):
+def render(vexel, example, session, env, columns=None):
+    env = dict(env)
+    env.pop("COLUMNS", None)
+    if columns is not None:
+        env["COLUMNS"] = str(columns)
     result = subprocess.run([str(vexel), "--config", str(REPO / "examples" / example)],
                             input=session.encode(), capture_output=True, env=env, check=True)
     return result.stdout.decode("utf-8").rstrip("\n").split("\n")
@@ -253,16 +262,21 @@ def width_of(char):
 
 
 def draw_picture(blocks, output):
+    """Blocks of (caption, lines) or (caption, lines, columns): a block with
+    columns has a mark where a row of that many cells ends."""
     fonts = Fonts()
-    rows = []
-    for caption, lines in blocks:
+    rows, edges = [], []
+    for caption, lines, *columns in blocks:
         if rows:
             rows.append([])
+            edges.append(None)
         rows.append([(ch, (CAPTION, None, False, True, False)) for ch in "# " + caption])
+        edges.append(None)
         rows.extend(cells(line) for line in lines)
+        edges.extend([columns[0] if columns else None] * len(lines))
 
     pad_x, pad_y, bar = 24, 20, 30
-    columns = max(sum(width_of(ch) for ch, _ in row) for row in rows)
+    columns = max([sum(width_of(ch) for ch, _ in row) for row in rows] + [e for e in edges if e])
     width = int(pad_x * 2 + columns * fonts.cell_width)
     height = bar + pad_y * 2 + len(rows) * fonts.line_height
     image = Image.new("RGB", (width, height), BACKGROUND)
@@ -275,7 +289,11 @@ def draw_picture(blocks, output):
         draw.ellipse([x - 6, bar // 2 - 6, x + 6, bar // 2 + 6], fill=colour)
 
     y = bar + pad_y
-    for row in rows:
+    for row, edge in zip(rows, edges):
+        if edge:
+            x = pad_x + edge * fonts.cell_width
+            for dash in range(0, fonts.line_height, 6):
+                draw.line([x, y + dash, x, y + dash + 2], fill=CAPTION)
         x = float(pad_x)
         for char, (fg, bg, bold, italic, underline) in row:
             cell = fonts.cell_width * width_of(char)
@@ -307,13 +325,17 @@ def main():
     parser.add_argument("--vexel", type=Path, default=REPO / "build" / "vexel")
     parser.add_argument("--output", type=Path, default=REPO / "docs" / "status-line.png")
     parser.add_argument("--presets", type=Path, default=REPO / "docs" / "presets")
+    parser.add_argument("--widths", type=Path, default=REPO / "docs" / "widths.png")
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="vexel-screenshot-") as folder:
         session, env = prepare(Path(folder))
         blocks = [(f"examples/{name}", render(args.vexel, name, session, env)) for name in EXAMPLES]
         presets = [(name, render(args.vexel, f"{name}.toml", session, env)) for name in preset_names(args.vexel)]
-    for caption, lines in blocks + presets:
+        widths = [(f"COLUMNS={columns}: {WIDTHS_PRESET}",
+                   render(args.vexel, f"{WIDTHS_PRESET}.toml", session, env, columns), columns)
+                  for columns in WIDTHS]
+    for caption, lines, *_ in blocks + presets + widths:
         print(caption)
         print("\n".join(lines))
     draw_picture(blocks, args.output)
@@ -323,6 +345,8 @@ def main():
         output = args.presets / f"{name}.png"
         draw_picture([(f"vexel init --preset {name}", lines)], output)
         print(f"wrote {output}")
+    draw_picture(widths, args.widths)
+    print(f"wrote {args.widths}")
 
 
 if __name__ == "__main__":

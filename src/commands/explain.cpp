@@ -1,10 +1,12 @@
 #include "commands/explain.hpp"
 
 #include "commands/explain_hints.hpp"
+#include "commands/explain_layout.hpp"
 #include "commands/sample_session.hpp"
 #include "config/discovery.hpp"
 #include "log.hpp"
 #include "modules/registry.hpp"
+#include "platform/env.hpp"
 #include "platform/terminal.hpp"
 #include "session/session_reader.hpp"
 #include "session/transcript_cache.hpp"
@@ -167,7 +169,11 @@ std::string explain_report(const std::optional<std::filesystem::path>& config_pa
   std::optional<std::string> current_dir;
   if (session.context.workspace) current_dir = session.context.workspace->current_dir;
   DiscoveredConfig discovered = discover_config(config_path, current_dir);
-  return build_explain_report(session.context, discovered.config, discovered.source, session.notes);
+  std::string report = build_explain_report(session.context, discovered.config, discovered.source, session.notes);
+  std::optional<std::string> columns = platform::env_var("COLUMNS");
+  for (const std::string& line : explain_layout_section(session.context, discovered.config, columns))
+    report += "\n" + line;
+  return report;
 }
 
 }  // namespace vexel

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <tl/expected.hpp>
+#include <variant>
 #include <vector>
 
 /// The configuration records and their TOML keys. No key is filled with a
@@ -59,21 +60,27 @@ struct ThresholdKeys {
   std::optional<std::string> critical_style;
 };
 
+/// `priority`: the lower, the sooner the module's pieces are left out of a
+/// line too wide for the row. Unset means the token's default.
+struct PriorityKey {
+  std::optional<std::int64_t> priority;
+};
+
 // --- Module records -------------------------------------------------------------
 
 /// A numeric sub-field's own table, such as [vexel.cost.total_cost_usd].
-struct SubfieldConfig : StyleKey, SymbolKey, DisabledKey, ThresholdKeys, FormatKey {
+struct SubfieldConfig : StyleKey, SymbolKey, DisabledKey, ThresholdKeys, FormatKey, PriorityKey {
   std::optional<bool> invert_threshold;
 };
 
-struct ModelConfig : StyleKey, SymbolKey, DisabledKey, FormatKey {
+struct ModelConfig : StyleKey, SymbolKey, DisabledKey, FormatKey, PriorityKey {
   std::optional<bool> label;  ///< a boolean here, unlike every other `label`
   std::optional<std::string> haiku_style;
   std::optional<std::string> sonnet_style;
   std::optional<std::string> opus_style;
 };
 
-struct EffortConfig : StyleKey, SymbolKey, DisabledKey, LabelKey, FormatKey {
+struct EffortConfig : StyleKey, SymbolKey, DisabledKey, LabelKey, FormatKey, PriorityKey {
   std::optional<std::string> low_style;
   std::optional<std::string> medium_style;
   std::optional<std::string> high_style;
@@ -81,18 +88,18 @@ struct EffortConfig : StyleKey, SymbolKey, DisabledKey, LabelKey, FormatKey {
   std::optional<std::string> max_style;
 };
 
-struct VimConfig : StyleKey, SymbolKey, DisabledKey, LabelKey, FormatKey {
+struct VimConfig : StyleKey, SymbolKey, DisabledKey, LabelKey, FormatKey, PriorityKey {
   std::optional<std::string> normal_style;
   std::optional<std::string> insert_style;
 };
 
 /// The keys of a module that shows one text: [vexel.agent], [vexel.session], [vexel.workspace].
-struct TextModuleConfig : StyleKey, SymbolKey, DisabledKey, LabelKey, FormatKey {};
+struct TextModuleConfig : StyleKey, SymbolKey, DisabledKey, LabelKey, FormatKey, PriorityKey {};
 using AgentConfig = TextModuleConfig;
 using SessionConfig = TextModuleConfig;
 using WorkspaceConfig = TextModuleConfig;
 
-struct CostConfig : StyleKey, SymbolKey, DisabledKey, LabelKey, ThresholdKeys, FormatKey {
+struct CostConfig : StyleKey, SymbolKey, DisabledKey, LabelKey, ThresholdKeys, FormatKey, PriorityKey {
   std::optional<std::string> currency_symbol;
   std::optional<double> conversion_rate;
   std::optional<SubfieldConfig> total_cost_usd;
@@ -102,14 +109,14 @@ struct CostConfig : StyleKey, SymbolKey, DisabledKey, LabelKey, ThresholdKeys, F
   std::optional<SubfieldConfig> total_lines_removed;
 };
 
-struct ContextBarConfig : StyleKey, SymbolKey, DisabledKey, LabelKey, ThresholdKeys, FormatKey {
+struct ContextBarConfig : StyleKey, SymbolKey, DisabledKey, LabelKey, ThresholdKeys, FormatKey, PriorityKey {
   std::optional<std::uint32_t> width;
   std::optional<std::string> empty_style;
   std::optional<std::string> filled_char;
   std::optional<std::string> empty_char;
 };
 
-struct ContextWindowConfig : StyleKey, SymbolKey, DisabledKey, LabelKey, ThresholdKeys, FormatKey {
+struct ContextWindowConfig : StyleKey, SymbolKey, DisabledKey, LabelKey, ThresholdKeys, FormatKey, PriorityKey {
   std::optional<SubfieldConfig> used_percentage;
   std::optional<SubfieldConfig> remaining_percentage;
   std::optional<SubfieldConfig> size;
@@ -122,7 +129,7 @@ struct ContextWindowConfig : StyleKey, SymbolKey, DisabledKey, LabelKey, Thresho
   std::optional<SubfieldConfig> used_tokens;
 };
 
-struct UsageLimitsConfig : DisabledKey, StyleKey, ThresholdKeys, FormatKey {
+struct UsageLimitsConfig : DisabledKey, StyleKey, ThresholdKeys, FormatKey, PriorityKey {
   /// How long fetched usage counts as fresh, in seconds, when `ttl` is unset.
   static constexpr std::uint64_t k_default_ttl = 60;
 
@@ -138,14 +145,14 @@ struct UsageLimitsConfig : DisabledKey, StyleKey, ThresholdKeys, FormatKey {
   std::optional<std::string> oauth_apps_format;
 };
 
-struct PeakUsageConfig : DisabledKey, SymbolKey, StyleKey, FormatKey {
+struct PeakUsageConfig : DisabledKey, SymbolKey, StyleKey, FormatKey, PriorityKey {
   std::optional<std::uint32_t> start_hour;
   std::optional<std::uint32_t> end_hour;
 };
 
 struct StarshipPromptConfig : DisabledKey {};
 
-struct AccountConfig : StyleKey, SymbolKey, DisabledKey, FormatKey {
+struct AccountConfig : StyleKey, SymbolKey, DisabledKey, FormatKey, PriorityKey {
   /// How long a fetched profile counts as fresh, in seconds, when `ttl` is unset.
   static constexpr std::uint64_t k_default_ttl = 86400;
 
@@ -156,13 +163,13 @@ struct AccountConfig : StyleKey, SymbolKey, DisabledKey, FormatKey {
 /// The keys of a module that lays its values out with a text template of
 /// `{placeholder}`s: [vexel.worktree], [vexel.repo], [vexel.session_name],
 /// and the flags [vexel.thinking] and [vexel.fast_mode].
-struct TemplateModuleConfig : StyleKey, SymbolKey, DisabledKey, FormatKey {};
+struct TemplateModuleConfig : StyleKey, SymbolKey, DisabledKey, FormatKey, PriorityKey {};
 using WorktreeConfig = TemplateModuleConfig;
 using RepoConfig = TemplateModuleConfig;
 using SessionNameConfig = TemplateModuleConfig;
 using FlagModuleConfig = TemplateModuleConfig;
 
-struct PullRequestConfig : StyleKey, SymbolKey, DisabledKey, FormatKey {
+struct PullRequestConfig : StyleKey, SymbolKey, DisabledKey, FormatKey, PriorityKey {
   /// The style for a review state, keyed by the state as Claude Code sends it.
   std::optional<std::map<std::string, std::string>> state_styles;
   /// Whether the text links to the pull request (an OSC 8 hyperlink).
@@ -170,9 +177,39 @@ struct PullRequestConfig : StyleKey, SymbolKey, DisabledKey, FormatKey {
 };
 
 /// Thresholds are seconds left: at or below them the warning or critical style applies.
-struct PromptCacheConfig : StyleKey, SymbolKey, DisabledKey, ThresholdKeys, FormatKey {
+struct PromptCacheConfig : StyleKey, SymbolKey, DisabledKey, ThresholdKeys, FormatKey, PriorityKey {
   std::optional<std::string> cold_symbol;  ///< in place of `symbol` once the cache is cold or expired
   std::optional<std::string> cold_style;   ///< in place of `style` likewise
+};
+
+// --- Layout records -------------------------------------------------------------
+
+/// The keys of [vexel.sep] and of each [vexel.sep.<name>].
+struct SeparatorKeys {
+  std::optional<std::string> text;
+  std::optional<std::string> style;
+  std::optional<bool> from_neighbours;
+  std::optional<bool> at_edges;
+};
+
+/// [vexel.sep]: the look of `$vexel.sep`, and its named variants (every
+/// sub-table), which take the keys they leave unset from it.
+struct SeparatorConfig : SeparatorKeys {
+  std::map<std::string, SeparatorKeys> variants;
+};
+
+/// `width` of [vexel.layout]: text ("auto") or a number of columns.
+using LayoutWidth = std::variant<std::string, std::int64_t>;
+
+/// [vexel.layout]: the width lines are fitted to and what a line too wide does.
+struct LayoutConfig {
+  std::optional<LayoutWidth> width{};
+  std::optional<std::uint32_t> margin{};
+  std::optional<std::string> overflow{};
+  std::optional<std::uint32_t> max_lines{};
+  std::optional<std::uint32_t> private_use_width{};
+  /// [vexel.layout.priority]: priorities by token name (starship modules, `starship_prompt`).
+  std::optional<std::map<std::string, std::int64_t>> priority{};
 };
 
 /// The whole configuration. The default value (every field absent) renders nothing.
@@ -199,6 +236,8 @@ struct VexelConfig {
   std::optional<PromptCacheConfig> prompt_cache;
   std::optional<FlagModuleConfig> thinking;
   std::optional<FlagModuleConfig> fast_mode;
+  std::optional<LayoutConfig> layout;
+  std::optional<SeparatorConfig> sep;
 };
 
 /// The largest configuration file read: far above any real one, small enough

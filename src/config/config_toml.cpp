@@ -116,6 +116,30 @@ Error read(const toml::node& node, std::string_view key, std::optional<std::map<
   return {};
 }
 
+Error read(const toml::node& node, std::string_view key, std::optional<std::int64_t>& out) {
+  if (auto* i = node.as_integer()) return out = i->get(), Error{};
+  return type_error(node, key, "an integer");
+}
+
+Error read(const toml::node& node, std::string_view key, std::optional<LayoutWidth>& out) {
+  if (auto* s = node.as_string()) return out = s->get(), Error{};
+  if (auto* i = node.as_integer()) return out = i->get(), Error{};
+  return type_error(node, key, "a string or an integer");
+}
+
+Error read(const toml::node& node, std::string_view key, std::optional<std::map<std::string, std::int64_t>>& out) {
+  auto* table = node.as_table();
+  if (table == nullptr) return type_error(node, key, "a table of integers");
+  std::map<std::string, std::int64_t> items;
+  for (const auto& [name, value] : *table) {
+    auto* i = value.as_integer();
+    if (i == nullptr) return type_error(value, std::string(key) + "." + std::string(name.str()), "an integer");
+    items.emplace(std::string(name.str()), i->get());
+  }
+  out = std::move(items);
+  return {};
+}
+
 // --- Records ------------------------------------------------------------------
 //
 // Each record lists its keys; `convert` walks the table, fills the listed keys
@@ -137,6 +161,9 @@ constexpr ConfigValueType value_type() {
   if constexpr (std::is_same_v<Value, std::string>) return ConfigValueType::text;
   if constexpr (std::is_same_v<Value, bool>) return ConfigValueType::boolean;
   if constexpr (std::is_same_v<Value, double>) return ConfigValueType::number;
+  if constexpr (std::is_same_v<Value, std::int64_t>) return ConfigValueType::integer;
+  if constexpr (std::is_same_v<Value, LayoutWidth>) return ConfigValueType::width;
+  if constexpr (std::is_same_v<Value, std::map<std::string, std::int64_t>>) return ConfigValueType::integer_map;
   if constexpr (std::is_same_v<Value, std::uint32_t>) return ConfigValueType::u32;
   if constexpr (std::is_same_v<Value, std::uint64_t>) return ConfigValueType::u64;
   if constexpr (std::is_same_v<Value, std::vector<std::string>>) return ConfigValueType::text_list;
@@ -254,6 +281,7 @@ constexpr auto k_symbol = key<&SymbolKey::symbol>("symbol");
 constexpr auto k_disabled = key<&DisabledKey::disabled>("disabled");
 constexpr auto k_label = key<&LabelKey::label>("label");
 constexpr auto k_format = key<&FormatKey::format>("format");
+constexpr auto k_priority = key<&PriorityKey::priority>("priority");
 constexpr std::tuple k_thresholds{key<&ThresholdKeys::warn_threshold>("warn_threshold"),
                                   key<&ThresholdKeys::warn_style>("warn_style"),
                                   key<&ThresholdKeys::critical_threshold>("critical_threshold"),
@@ -264,7 +292,7 @@ constexpr std::tuple k_thresholds{key<&ThresholdKeys::warn_threshold>("warn_thre
 const std::vector<Field<SubfieldConfig>>& subfield_fields() {
   using R = SubfieldConfig;
   static const auto fields = fields_of<R>(k_style, k_symbol, k_disabled, k_thresholds, k_format,
-                                          key<&R::invert_threshold>("invert_threshold"));
+                                          key<&R::invert_threshold>("invert_threshold"), k_priority);
   return fields;
 }
 
@@ -278,7 +306,7 @@ const std::vector<Field<ModelConfig>>& model_fields() {
   using R = ModelConfig;
   static const auto fields = fields_of<R>(k_style, k_symbol, k_disabled, key<&R::label>("label"), k_format,
                                           key<&R::haiku_style>("haiku_style"), key<&R::sonnet_style>("sonnet_style"),
-                                          key<&R::opus_style>("opus_style"));
+                                          key<&R::opus_style>("opus_style"), k_priority);
   return fields;
 }
 
@@ -287,40 +315,42 @@ const std::vector<Field<EffortConfig>>& effort_fields() {
   static const auto fields =
       fields_of<R>(k_style, k_symbol, k_disabled, k_label, k_format, key<&R::low_style>("low_style"),
                    key<&R::medium_style>("medium_style"), key<&R::high_style>("high_style"),
-                   key<&R::xhigh_style>("xhigh_style"), key<&R::max_style>("max_style"));
+                   key<&R::xhigh_style>("xhigh_style"), key<&R::max_style>("max_style"), k_priority);
   return fields;
 }
 
 const std::vector<Field<VimConfig>>& vim_fields() {
   using R = VimConfig;
   static const auto fields = fields_of<R>(k_style, k_symbol, k_disabled, k_label, key<&R::normal_style>("normal_style"),
-                                          key<&R::insert_style>("insert_style"), k_format);
+                                          key<&R::insert_style>("insert_style"), k_format, k_priority);
   return fields;
 }
 
 const std::vector<Field<TextModuleConfig>>& text_module_fields() {
-  static const auto fields = fields_of<TextModuleConfig>(k_style, k_symbol, k_disabled, k_label, k_format);
+  static const auto fields = fields_of<TextModuleConfig>(k_style, k_symbol, k_disabled, k_label, k_format, k_priority);
   return fields;
 }
 
 const std::vector<Field<CostConfig>>& cost_fields() {
   using R = CostConfig;
-  static const auto fields = fields_of<R>(
-      k_style, k_symbol, k_disabled, k_label, k_thresholds, k_format, key<&R::currency_symbol>("currency_symbol"),
-      key<&R::conversion_rate>("conversion_rate"), subfield<&R::total_cost_usd>("total_cost_usd"),
-      subfield<&R::total_duration_ms>("total_duration_ms"),
-      subfield<&R::total_duration_ms>("total_duration", "total_duration_ms"),
-      subfield<&R::total_api_duration_ms>("total_api_duration_ms"),
-      subfield<&R::total_api_duration_ms>("total_api_duration", "total_api_duration_ms"),
-      subfield<&R::total_lines_added>("total_lines_added"), subfield<&R::total_lines_removed>("total_lines_removed"));
+  static const auto fields =
+      fields_of<R>(k_style, k_symbol, k_disabled, k_label, k_thresholds, k_format,
+                   key<&R::currency_symbol>("currency_symbol"), key<&R::conversion_rate>("conversion_rate"),
+                   subfield<&R::total_cost_usd>("total_cost_usd"), subfield<&R::total_duration_ms>("total_duration_ms"),
+                   subfield<&R::total_duration_ms>("total_duration", "total_duration_ms"),
+                   subfield<&R::total_api_duration_ms>("total_api_duration_ms"),
+                   subfield<&R::total_api_duration_ms>("total_api_duration", "total_api_duration_ms"),
+                   subfield<&R::total_lines_added>("total_lines_added"),
+                   subfield<&R::total_lines_removed>("total_lines_removed"), k_priority);
   return fields;
 }
 
 const std::vector<Field<ContextBarConfig>>& context_bar_fields() {
   using R = ContextBarConfig;
-  static const auto fields = fields_of<R>(k_style, k_symbol, k_disabled, k_label, k_thresholds, key<&R::width>("width"),
-                                          k_format, key<&R::empty_style>("empty_style"),
-                                          key<&R::filled_char>("filled_char"), key<&R::empty_char>("empty_char"));
+  static const auto fields =
+      fields_of<R>(k_style, k_symbol, k_disabled, k_label, k_thresholds, key<&R::width>("width"), k_format,
+                   key<&R::empty_style>("empty_style"), key<&R::filled_char>("filled_char"),
+                   key<&R::empty_char>("empty_char"), k_priority);
   return fields;
 }
 
@@ -334,7 +364,7 @@ const std::vector<Field<ContextWindowConfig>>& context_window_fields() {
       subfield<&R::current_usage_output_tokens>("current_usage_output_tokens"),
       subfield<&R::current_usage_cache_creation_input_tokens>("current_usage_cache_creation_input_tokens"),
       subfield<&R::current_usage_cache_read_input_tokens>("current_usage_cache_read_input_tokens"),
-      subfield<&R::used_tokens>("used_tokens"));
+      subfield<&R::used_tokens>("used_tokens"), k_priority);
   return fields;
 }
 
@@ -345,14 +375,14 @@ const std::vector<Field<UsageLimitsConfig>>& usage_limits_fields() {
       key<&R::seven_day_format>("seven_day_format"), key<&R::separator>("separator"),
       key<&R::show_per_model>("show_per_model"), key<&R::extra_usage_format>("extra_usage_format"),
       key<&R::opus_format>("opus_format"), key<&R::sonnet_format>("sonnet_format"),
-      key<&R::cowork_format>("cowork_format"), key<&R::oauth_apps_format>("oauth_apps_format"));
+      key<&R::cowork_format>("cowork_format"), key<&R::oauth_apps_format>("oauth_apps_format"), k_priority);
   return fields;
 }
 
 const std::vector<Field<PeakUsageConfig>>& peak_usage_fields() {
   using R = PeakUsageConfig;
   static const auto fields = fields_of<R>(k_disabled, k_symbol, k_style, k_format, key<&R::start_hour>("start_hour"),
-                                          key<&R::end_hour>("end_hour"));
+                                          key<&R::end_hour>("end_hour"), k_priority);
   return fields;
 }
 
@@ -364,27 +394,65 @@ const std::vector<Field<StarshipPromptConfig>>& starship_prompt_fields() {
 const std::vector<Field<AccountConfig>>& account_fields() {
   using R = AccountConfig;
   static const auto fields =
-      fields_of<R>(k_style, k_symbol, k_disabled, k_format, key<&R::ttl>("ttl"), key<&R::labels>("labels"));
+      fields_of<R>(k_style, k_symbol, k_disabled, k_format, key<&R::ttl>("ttl"), key<&R::labels>("labels"), k_priority);
   return fields;
 }
 
 const std::vector<Field<TemplateModuleConfig>>& template_module_fields() {
-  static const auto fields = fields_of<TemplateModuleConfig>(k_style, k_symbol, k_disabled, k_format);
+  static const auto fields = fields_of<TemplateModuleConfig>(k_style, k_symbol, k_disabled, k_format, k_priority);
   return fields;
 }
 
 const std::vector<Field<PullRequestConfig>>& pull_request_fields() {
   using R = PullRequestConfig;
   static const auto fields = fields_of<R>(k_style, k_symbol, k_disabled, k_format,
-                                          key<&R::state_styles>("state_styles"), key<&R::hyperlink>("hyperlink"));
+                                          key<&R::state_styles>("state_styles"), key<&R::hyperlink>("hyperlink"), k_priority);
   return fields;
 }
 
 const std::vector<Field<PromptCacheConfig>>& prompt_cache_fields() {
   using R = PromptCacheConfig;
   static const auto fields = fields_of<R>(k_style, k_symbol, k_disabled, k_thresholds, k_format,
-                                          key<&R::cold_symbol>("cold_symbol"), key<&R::cold_style>("cold_style"));
+                                          key<&R::cold_symbol>("cold_symbol"), key<&R::cold_style>("cold_style"), k_priority);
   return fields;
+}
+
+const std::vector<Field<LayoutConfig>>& layout_fields() {
+  using R = LayoutConfig;
+  static const auto fields = fields_of<R>(
+      key<&R::width>("width"), key<&R::margin>("margin"), key<&R::overflow>("overflow"),
+      key<&R::max_lines>("max_lines"), key<&R::private_use_width>("private_use_width"), key<&R::priority>("priority"));
+  return fields;
+}
+
+const std::vector<Field<SeparatorKeys>>& separator_fields() {
+  using R = SeparatorKeys;
+  static const auto fields = fields_of<R>(key<&R::text>("text"), key<&R::style>("style"),
+                                          key<&R::from_neighbours>("from_neighbours"), key<&R::at_edges>("at_edges"));
+  return fields;
+}
+
+// [vexel.sep]: its own keys, and every sub-table a variant of the same keys.
+Error read_separators(const toml::node& node, std::string_view path, VexelConfig& config, bool& already_set) {
+  already_set = config.sep.has_value();
+  if (already_set) return {};
+  auto* table = node.as_table();
+  if (table == nullptr) return type_error(node, path, "a table");
+  SeparatorConfig separators;
+  if (Error e = convert(*table, path, separator_fields(), static_cast<SeparatorKeys&>(separators))) return e;
+  for (const auto& [name, value] : *table) {
+    if (!value.is_table()) continue;
+    std::optional<SeparatorKeys> variant;
+    std::string variant_path = std::string(path) + "." + std::string(name.str());
+    if (Error e = read_record(value, variant_path, variant, separator_fields())) return e;
+    separators.variants.emplace(std::string(name.str()), std::move(*variant));
+  }
+  config.sep = std::move(separators);
+  return {};
+}
+
+Field<VexelConfig> separators_field() {
+  return {"sep", "sep", ConfigValueType::table, &read_separators, &list_keys_of<SeparatorKeys, separator_fields>};
 }
 
 const std::vector<Field<VexelConfig>>& vexel_fields() {
@@ -405,8 +473,14 @@ const std::vector<Field<VexelConfig>>& vexel_fields() {
       module_table<&R::session_name, template_module_fields>("session_name"),
       module_table<&R::prompt_cache, prompt_cache_fields>("prompt_cache"),
       module_table<&R::thinking, template_module_fields>("thinking"),
-      module_table<&R::fast_mode, template_module_fields>("fast_mode"));
-  return fields;
+      module_table<&R::fast_mode, template_module_fields>("fast_mode"),
+      module_table<&R::layout, layout_fields>("layout"));
+  static const auto with_separators = [] {
+    auto all = fields;
+    all.push_back(separators_field());
+    return all;
+  }();
+  return with_separators;
 }
 
 }  // namespace

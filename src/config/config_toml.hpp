@@ -15,7 +15,19 @@
 namespace vexel {
 
 /// The kinds of value a configuration key takes.
-enum class ConfigValueType { text, boolean, number, u32, u64, text_list, text_map, table };
+enum class ConfigValueType {
+  text,
+  boolean,
+  number,
+  integer,  ///< a TOML integer, negative ones included
+  u32,
+  u64,
+  text_list,
+  text_map,
+  integer_map,  ///< a table of integers
+  width,        ///< a TOML string or integer ([vexel.layout] width)
+  table,
+};
 
 /// A key the configuration reader knows: its dotted path below the [vexel]
 /// table (such as "cost.total_cost_usd.style") and the kind of value it takes.

@@ -16,10 +16,12 @@ namespace vexel {
 /// The shape every module function has.
 using ModuleFunction = std::optional<std::string> (*)(const Context&, const VexelConfig&);
 
-/// One token of a module: its name, prefix included, and the function that renders it.
+/// One token of a module: its name, prefix included, the function that
+/// renders it and, for a figure with a table of its own, that table.
 struct NativeToken {
   std::string_view name;
   ModuleFunction render;
+  const PriorityKey* (*subfield_in)(const VexelConfig&) = nullptr;
 };
 
 /// Whether `explain` names the module's table in its config column and in its
@@ -57,6 +59,8 @@ struct NativeModule {
   std::span<const NativeToken> tokens;
   /// Its table in a configuration, seen through the key every table has; nothing when absent.
   const DisabledKey* (*table_in)(const VexelConfig&);
+  /// The same table, seen through its `priority` key.
+  const PriorityKey* (*priority_in)(const VexelConfig&);
   ExplainTable explain_table = ExplainTable::named;
   EmptyHint empty_hint;
   ExplainListing explain_listing = ExplainListing::always;
@@ -70,6 +74,14 @@ extern const std::span<const std::string_view> NATIVE_MODULE_NAMES;
 
 /// The module whose token is `name` (exact, case-sensitive match, prefix included), or nothing.
 const NativeModule* native_module_of(std::string_view name);
+
+/// The `priority` a configuration gives the native token `name`: its own
+/// table's when it has one that sets it, else its module's; nothing when
+/// neither does or `name` is no native token.
+std::optional<std::int64_t> configured_priority(std::string_view name, const VexelConfig& config);
+
+/// Whether the configuration sets `priority` for any native token.
+bool any_priority_configured(const VexelConfig& config);
 
 /// The text of the native module `name` (exact, case-sensitive match, prefix
 /// included), or nothing. Unknown names log a warning and give nothing.

@@ -4,8 +4,10 @@
 #include "modules/registry.hpp"
 #include "passthrough/module_passthrough.hpp"
 #include "passthrough/prompt_passthrough.hpp"
+#include "platform/env.hpp"
 #include "render/ansi.hpp"
 #include "render/format.hpp"
+#include "render/line_layout.hpp"
 #include "text/unicode.hpp"
 
 namespace vexel {
@@ -27,11 +29,12 @@ std::size_t name_length(std::string_view text, std::size_t pos) {
   return end - pos;
 }
 
-LineToken name_token(std::string name) {
+LineToken name_token(std::string name, FillToken fill) {
   using Kind = LineToken::Kind;
   if (name == "starship_prompt") return {Kind::starship_prompt, {}, {}};
   if (name == "fill") {
-    if (!g_fill_warned) {
+    if (fill == FillToken::flex) return {Kind::native, "vexel.flex", {}};
+    if (fill == FillToken::empty && !g_fill_warned) {
       g_fill_warned = true;
       log::warn(k_target, "vexel: $fill is not yet supported (deferred to $vexel.flex); rendering as empty");
     }
@@ -90,42 +93,56 @@ struct RenderBudget {
   bool spent = false;
 };
 
-// Renders the tokens in order while the budget lasts. The token that would
-// overdraw it is left out with everything after it, in this line and the
-// following ones, and one warning says so.
-std::string render_line_within(std::string_view line_template, const Context& context, const VexelConfig& config,
-                               RenderBudget& budget) {
+// Renders the tokens in order while the budget lasts, handing each with its
+// text to `emit`. The token that would overdraw the budget is left out with
+// everything after it, in this line and the following ones, and one warning
+// says so. With a layout, its own tokens render as their text (a separator's)
+// and cost no module call.
+template <typename Emit>
+void render_tokens_within(std::string_view line_template, const Context& context, const VexelConfig& config,
+                          RenderBudget& budget, const LineLayout* layout, Emit emit) {
   using Kind = LineToken::Kind;
   // Rendered as they are cut, so no list of tokens is held: a template of a
   // million "[" would make a million of them.
+  FillToken fill = layout && layout->fill_is_flex ? FillToken::flex : FillToken::empty;
+  for_each_line_token(
+      line_template,
+      [&](const LineToken& token) {
+        bool own = layout && token.kind == Kind::native && is_layout_token_name(token.text);
+        if (!own && token.kind != Kind::text && token.kind != Kind::styled_group) {
+          if (budget.modules == 0) {
+            log::warn(k_target, "vexel: the status line has more than " + std::to_string(k_max_status_modules) +
+                                    " module tokens; leaving out the rest");
+            budget.spent = true;
+            return false;
+          }
+          --budget.modules;
+        }
+        std::string piece = own ? layout_token_text(token.text, *layout) : render_token(token, context, config);
+        if (piece.size() > budget.bytes) {
+          log::warn(k_target, "vexel: the status line is longer than " + std::to_string(k_max_status_bytes) +
+                                  " bytes; leaving out the rest");
+          budget.spent = true;
+          return false;
+        }
+        budget.bytes -= piece.size();
+        emit(token, std::move(piece));
+        return true;
+      },
+      fill);
+}
+
+std::string render_line_within(std::string_view line_template, const Context& context, const VexelConfig& config,
+                               RenderBudget& budget) {
   std::string line;
-  for_each_line_token(line_template, [&](const LineToken& token) {
-    if (token.kind != Kind::text && token.kind != Kind::styled_group) {
-      if (budget.modules == 0) {
-        log::warn(k_target, "vexel: the status line has more than " + std::to_string(k_max_status_modules) +
-                                " module tokens; leaving out the rest");
-        budget.spent = true;
-        return false;
-      }
-      --budget.modules;
-    }
-    std::string piece = render_token(token, context, config);
-    if (piece.size() > budget.bytes) {
-      log::warn(k_target, "vexel: the status line is longer than " + std::to_string(k_max_status_bytes) +
-                              " bytes; leaving out the rest");
-      budget.spent = true;
-      return false;
-    }
-    budget.bytes -= piece.size();
-    line += piece;
-    return true;
-  });
+  render_tokens_within(line_template, context, config, budget, nullptr,
+                       [&](const LineToken&, std::string piece) { line += piece; });
   return line;
 }
 
 }  // namespace
 
-void for_each_line_token(std::string_view line, const std::function<bool(LineToken)>& visit) {
+void for_each_line_token(std::string_view line, const std::function<bool(LineToken)>& visit, FillToken fill) {
   using Kind = LineToken::Kind;
   // Every "[" asks for the first "](" after it and the first ")" after that;
   // the positions asked for only grow, so remembered answers keep the scan
@@ -160,7 +177,7 @@ void for_each_line_token(std::string_view line, const std::function<bool(LineTok
       ++pos;
       continue;
     }
-    if (!visit(name_token(std::string(line.substr(pos + 1, length))))) return;
+    if (!visit(name_token(std::string(line.substr(pos + 1, length)), fill))) return;
     pos += 1 + length;
   }
 }
@@ -179,12 +196,9 @@ std::string render_line(std::string_view line_template, const Context& context, 
   return render_line_within(line_template, context, config, budget);
 }
 
-std::vector<std::string> render_lines(const Context& context, const VexelConfig& config) {
-  reset_template_work();
+std::vector<std::string> line_templates(const VexelConfig& config) {
   std::vector<std::string> templates;
   if (config.format) {
-    if (config.lines && !config.lines->empty())
-      log::warn(k_target, "vexel: format field is set — ignoring lines config");
     std::string_view rest = *config.format;
     constexpr std::string_view k_line_break = "$line_break";
     for (std::size_t cut; (cut = rest.find(k_line_break)) != std::string_view::npos;) {
@@ -195,15 +209,63 @@ std::vector<std::string> render_lines(const Context& context, const VexelConfig&
   } else if (config.lines) {
     templates = *config.lines;
   }
+  return templates;
+}
+
+namespace {
+
+// Renders every template; with a layout, `report` (when given) receives its
+// width and how each line fitted.
+std::vector<std::string> render_templates(const Context& context, const VexelConfig& config,
+                                          std::optional<std::string_view> columns,
+                                          std::optional<LayoutReport>* report) {
+  reset_template_work();
+  if (config.format && config.lines && !config.lines->empty())
+    log::warn(k_target, "vexel: format field is set — ignoring lines config");
+  const std::vector<std::string> templates = line_templates(config);
 
   std::vector<std::string> lines;
   RenderBudget budget;
-  for (const std::string& line_template : templates) {
-    std::string line = render_line_within(line_template, context, config, budget);
-    if (!line.empty()) lines.push_back(std::move(line));
+  std::optional<LineLayout> layout = line_layout_for(config, templates, columns);
+  if (layout && report) *report = LayoutReport{.width = layout->width, .overflow = layout->overflow, .lines = {}};
+  for (std::size_t number = 1; number <= templates.size(); ++number) {
+    const std::string& line_template = templates[number - 1];
+    if (layout) {
+      std::vector<LayoutItem> items;
+      render_tokens_within(line_template, context, config, budget, &*layout,
+                           [&](const LineToken& token, std::string piece) {
+                             items.push_back(layout_item(token, std::move(piece), *layout));
+                           });
+      FittedLine fitted = fit_rendered_line(items, *layout, number);
+      for (const std::string& row : fitted.rows)
+        if (!row.empty()) lines.push_back(row);
+      if (report) (*report)->lines.push_back(std::move(fitted));
+    } else {
+      std::string line = render_line_within(line_template, context, config, budget);
+      if (!line.empty()) lines.push_back(std::move(line));
+    }
     if (budget.spent) break;
   }
   return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> render_lines(const Context& context, const VexelConfig& config,
+                                      std::optional<std::string_view> columns) {
+  return render_templates(context, config, columns, nullptr);
+}
+
+std::optional<LayoutReport> layout_report(const Context& context, const VexelConfig& config,
+                                          std::optional<std::string_view> columns) {
+  std::optional<LayoutReport> report;
+  render_templates(context, config, columns, &report);
+  return report;
+}
+
+std::vector<std::string> render_lines(const Context& context, const VexelConfig& config) {
+  std::optional<std::string> columns = platform::env_var("COLUMNS");
+  return render_lines(context, config, columns);
 }
 
 }  // namespace vexel

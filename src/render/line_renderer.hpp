@@ -1,11 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "config/config.hpp"
+#include "render/layout.hpp"
+#include "render/row_width.hpp"
 #include "session/context.hpp"
 
 namespace vexel {
@@ -25,9 +28,17 @@ struct LineToken {
 /// the next white space, "$" or "[".
 std::vector<LineToken> tokenize_line(std::string_view line_template);
 
+/// What `$fill` stands for.
+enum class FillToken {
+  empty,        ///< empty text, after a warning (once per process)
+  quiet_empty,  ///< empty text, without the warning
+  flex,         ///< the `$vexel.flex` token
+};
+
 /// The same tokens, handed to `visit` one at a time as they are cut, until
 /// `visit` returns false. Linear in the template's length.
-void for_each_line_token(std::string_view line_template, const std::function<bool(LineToken)>& visit);
+void for_each_line_token(std::string_view line_template, const std::function<bool(LineToken)>& visit,
+                         FillToken fill = FillToken::empty);
 
 /// The most module tokens (native, starship and `$starship_prompt`) and bytes
 /// one status line renders, all its lines together; a token beyond either is
@@ -40,7 +51,29 @@ std::string render_line(std::string_view line_template, const Context& context, 
 
 /// The configured status lines (`format` cut at "$line_break", else `lines`),
 /// in template order, without the ones that render empty, within the bounds
-/// above and the template work allowance of format.hpp, which it renews.
+/// above and the template work allowance of format.hpp, which it renews. A
+/// configuration that uses the layout has each line fitted to the width
+/// (`columns`, the COLUMNS variable, unless it sets one), which may wrap it
+/// into several.
+std::vector<std::string> render_lines(const Context& context, const VexelConfig& config,
+                                      std::optional<std::string_view> columns);
+
+/// The same, with COLUMNS taken from the environment.
 std::vector<std::string> render_lines(const Context& context, const VexelConfig& config);
+
+/// The line templates: `format` cut at every "$line_break", else `lines`.
+std::vector<std::string> line_templates(const VexelConfig& config);
+
+/// How the lines of a configuration that uses the layout fit, for reports.
+struct LayoutReport {
+  RowWidth width;
+  Overflow overflow = Overflow::drop;
+  std::vector<FittedLine> lines;  ///< one for each template rendered, in order
+};
+
+/// Renders the lines as `render_lines` does and tells how each fitted;
+/// nothing for a configuration that does not use the layout.
+std::optional<LayoutReport> layout_report(const Context& context, const VexelConfig& config,
+                                          std::optional<std::string_view> columns);
 
 }  // namespace vexel

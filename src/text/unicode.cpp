@@ -106,6 +106,17 @@ char32_t next_code_point(std::string_view text, std::size_t& pos) {
   return k_replacement;
 }
 
+char32_t next_code_point_lossy(std::string_view text, std::size_t& pos) {
+  if (static_cast<unsigned char>(text[pos]) < 0x80) return static_cast<char32_t>(text[pos++]);
+  std::size_t maximal = 0;
+  std::size_t len = sequence_length(text, pos, maximal);
+  if (len == 0) {
+    pos += maximal;
+    return k_replacement;
+  }
+  return next_code_point(text, pos);
+}
+
 void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);

@@ -21,6 +21,11 @@ std::string utf8_lossy(std::string_view bytes);
 /// Decodes the code point starting at `pos` of valid UTF-8 text and advances `pos` past it.
 char32_t next_code_point(std::string_view text, std::size_t& pos);
 
+/// Decodes the code point starting at `pos` of any text and advances `pos`
+/// past it; an ill-formed sequence reads as U+FFFD and is passed over by its
+/// maximal ill-formed subpart, as `utf8_lossy` replaces it.
+char32_t next_code_point_lossy(std::string_view text, std::size_t& pos);
+
 /// Appends the UTF-8 encoding of `cp`.
 void append_utf8(std::string& out, char32_t cp);
 

@@ -459,8 +459,9 @@ class InitProcess : public ::testing::Test {
     session["cwd"] = home.string();
     session["workspace"]["current_dir"] = home.string();
     session["workspace"]["project_dir"] = home.string();
-    return test::run_status_line_command(command,
-                                         {.stdin_text = session.dump(), .env = {{"HOME", home.string()}}, .cwd = home});
+    return test::run_status_line_command(
+        command,
+        {.stdin_text = session.dump(), .env = {{"HOME", home.string()}, {"COLUMNS", std::nullopt}}, .cwd = home});
   }
 };
 
@@ -482,8 +483,8 @@ TEST_F(InitProcess, AnEmptyHomeIsWiredAndTheStatusLineRenders) {
   EXPECT_EQ(line.err, "");
   EXPECT_EQ(
       line.out,
-      "\x1b[1;34mSonnet\x1b[0m \x1b[2m|\x1b[0m \x1b[32m$1.28\x1b[0m \x1b[2m|\x1b[0m \x1b[36m████░░░░░░ 42%\x1b[0m\n"
-      "\x1b[2m12m34s\x1b[0m \x1b[2m·\x1b[0m \x1b[2m42%(84k/200k)\x1b[0m \x1b[2m·\x1b[0m \x1b[33mhigh\x1b[0m\n");
+      "\x1b[1;34mSonnet\x1b[0m\x1b[2m | \x1b[0m\x1b[32m$1.28\x1b[0m\x1b[2m | \x1b[0m\x1b[36m████░░░░░░ 42%\x1b[0m\n"
+      "\x1b[2m12m34s\x1b[0m\x1b[2m · \x1b[0m\x1b[2m42%(84k/200k)\x1b[0m\x1b[2m · \x1b[0m\x1b[33mhigh\x1b[0m\n");
 
   // Run again: nothing changes, and it says so.
   result = vexel({"init", "--preset", "full"});

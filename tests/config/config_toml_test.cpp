@@ -36,6 +36,10 @@ std::string toml_value(ConfigValueType type, bool right) {
       return right ? "true" : "\"true\"";
     case ConfigValueType::number:
       return right ? "80" : "\"80\"";
+    case ConfigValueType::integer:
+      return right ? "-5" : "5.0";
+    case ConfigValueType::width:
+      return right ? "80" : "true";
     case ConfigValueType::u32:
       return right ? "4294967295" : "4294967296";
     case ConfigValueType::u64:
@@ -44,6 +48,8 @@ std::string toml_value(ConfigValueType type, bool right) {
       return right ? "[\"a\"]" : "[\"a\", 1]";
     case ConfigValueType::text_map:
       return right ? "{ a = \"b\" }" : "{ a = 1 }";
+    case ConfigValueType::integer_map:
+      return right ? "{ a = -1 }" : "{ a = \"1\" }";
     case ConfigValueType::table:
       return right ? "{}" : "[]";
   }
@@ -59,6 +65,10 @@ TEST(KnownConfigKeys, AreTheKeysTheReaderFillsWithTheirTypes) {
   EXPECT_EQ(keys.at("cost.total_duration.invert_threshold"), ConfigValueType::boolean);
   EXPECT_EQ(keys.at("context_window.used_tokens.critical_threshold"), ConfigValueType::number);
   EXPECT_EQ(keys.at("account.labels"), ConfigValueType::text_map);
+  EXPECT_EQ(keys.at("cost.total_duration.priority"), ConfigValueType::integer);
+  EXPECT_EQ(keys.at("layout.width"), ConfigValueType::width);
+  EXPECT_EQ(keys.at("layout.priority"), ConfigValueType::integer_map);
+  EXPECT_EQ(keys.at("sep.from_neighbours"), ConfigValueType::boolean);
 
   log::Capture quiet;
   test::TempDir dir;
@@ -126,6 +136,13 @@ TEST_F(Schema, DescribesEveryKeyTheReaderKnowsWithItsType) {
       case ConfigValueType::number:
         EXPECT_EQ((*node)["type"], "number");
         break;
+      case ConfigValueType::integer:
+        EXPECT_EQ((*node)["type"], "integer");
+        EXPECT_FALSE(node->contains("minimum"));
+        break;
+      case ConfigValueType::width:
+        EXPECT_EQ((*node)["type"], Json::array({"string", "integer"}));
+        break;
       case ConfigValueType::u32:
         EXPECT_EQ((*node)["type"], "integer");
         EXPECT_EQ((*node)["minimum"], 0);
@@ -142,6 +159,10 @@ TEST_F(Schema, DescribesEveryKeyTheReaderKnowsWithItsType) {
       case ConfigValueType::text_map:
         EXPECT_EQ((*node)["type"], "object");
         EXPECT_EQ((*node)["additionalProperties"]["type"], "string");
+        break;
+      case ConfigValueType::integer_map:
+        EXPECT_EQ((*node)["type"], "object");
+        EXPECT_EQ((*node)["additionalProperties"]["type"], "integer");
         break;
       case ConfigValueType::table:
         EXPECT_EQ((*node)["type"], "object");

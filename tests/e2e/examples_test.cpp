@@ -16,11 +16,13 @@
 #include "modules/peak_usage.hpp"
 #include "modules/registry.hpp"
 #include "platform/path.hpp"
+#include "render/line_layout.hpp"
 #include "session/context.hpp"
 #include "session/session_json.hpp"
 #include "support/run_vexel.hpp"
 #include "support/stand_in_starship.hpp"
 #include "support/temp_dir.hpp"
+#include "text/display_width.hpp"
 
 namespace vexel {
 namespace {
@@ -57,6 +59,7 @@ TEST(Examples, LoadInEitherFileRoleAndNameKnownModules) {
     std::size_t tokens = 0;
     for (const std::string& line : *as_starship->lines) {
       for (const std::string& token : native_tokens(line)) {
+        if (is_layout_token_name(token)) continue;
         ++tokens;
         EXPECT_NE(std::find(NATIVE_MODULE_NAMES.begin(), NATIVE_MODULE_NAMES.end(), token), NATIVE_MODULE_NAMES.end())
             << token;
@@ -102,6 +105,7 @@ class ExampleRender : public ::testing::Test {
                          const nlohmann::json& patch = nlohmann::json::object()) const {
     env.emplace("HOME", m_home.string());
     env.emplace("VEXEL_API_BASE_URL", "https://127.0.0.1:1");
+    env.emplace("COLUMNS", std::nullopt);  // the width is unknown unless a case says otherwise
     return test::run_vexel({.args = {"--config", (examples_dir() / example).string()},
                             .stdin_text = session(patch),
                             .env = std::move(env)});
@@ -117,11 +121,11 @@ TEST_F(ExampleRender, ShowsTheSessionAsMeant) {
   const Case cases[] = {
       {"minimal.toml", "Sonnet ████░░░░░░ 42% $1.28\n"},
       {"everyday.toml",
-       "\x1b[1;34mSonnet\x1b[0m \x1b[2m|\x1b[0m \x1b[32m$1.28\x1b[0m \x1b[2m|\x1b[0m \x1b[36m████░░░░░░ 42%\x1b[0m\n"
-       "\x1b[2m12m34s\x1b[0m \x1b[2m·\x1b[0m \x1b[2m42%(84k/200k)\x1b[0m \x1b[2m·\x1b[0m \x1b[33mhigh\x1b[0m\n"},
+       "\x1b[1;34mSonnet\x1b[0m\x1b[2m | \x1b[0m\x1b[32m$1.28\x1b[0m\x1b[2m | \x1b[0m\x1b[36m████░░░░░░ 42%\x1b[0m\n"
+       "\x1b[2m12m34s\x1b[0m\x1b[2m · \x1b[0m\x1b[2m42%(84k/200k)\x1b[0m\x1b[2m · \x1b[0m\x1b[33mhigh\x1b[0m\n"},
       {"plain.toml",
-       "\x1b[1;34mSonnet\x1b[0m \x1b[2m|\x1b[0m \x1b[32m$1.28\x1b[0m \x1b[2m|\x1b[0m \x1b[36m####...... 42%\x1b[0m\n"
-       "\x1b[2m12m34s\x1b[0m \x1b[2m-\x1b[0m \x1b[2m42%(84k/200k)\x1b[0m \x1b[2m-\x1b[0m \x1b[33mhigh\x1b[0m\n"},
+       "\x1b[1;34mSonnet\x1b[0m\x1b[2m | \x1b[0m\x1b[32m$1.28\x1b[0m\x1b[2m | \x1b[0m\x1b[36m####...... 42%\x1b[0m\n"
+       "\x1b[2m12m34s\x1b[0m\x1b[2m - \x1b[0m\x1b[2m42%(84k/200k)\x1b[0m\x1b[2m - \x1b[0m\x1b[33mhigh\x1b[0m\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.example);
@@ -178,13 +182,18 @@ TEST_F(ExampleRender, PowerlineArrowsJoinTheirNeighboursColours) {
                             "\x1b[0m\x1b[48;5;236;32m $1.28 \x1b[0m\x1b[48;5;234;38;5;236m" + arrow +
                             "\x1b[0m\x1b[48;5;234;38;5;250m 12m34s \x1b[0m\x1b[38;5;234m" + arrow + "\x1b[0m\n");
 
-  const nlohmann::json levels[] = {
-      nlohmann::json::object(),
-      {{"cost", {{"total_cost_usd", 3.0}}}, {"context_window", {{"used_percentage", 70.0}}}},
-      {{"cost", {{"total_cost_usd", 9.0}}}, {"context_window", {{"used_percentage", 95.0}}}},
-      {{"context_window", nullptr}},
+  // A segment with nothing to show takes its arrow with it.
+  const struct {
+    nlohmann::json patch;
+    int arrows;
+  } levels[] = {
+      {nlohmann::json::object(), 4},
+      {{{"cost", {{"total_cost_usd", 3.0}}}, {"context_window", {{"used_percentage", 70.0}}}}, 4},
+      {{{"cost", {{"total_cost_usd", 9.0}}}, {"context_window", {{"used_percentage", 95.0}}}}, 4},
+      {{{"context_window", nullptr}}, 4},
+      {{{"context_window", nullptr}, {"cost", nullptr}}, 2},  // no cost, no duration
   };
-  for (const auto& patch : levels) {
+  for (const auto& [patch, expected_arrows] : levels) {
     SCOPED_TRACE(patch.dump());
     std::string out = render("powerline.toml", {}, patch).out;
     ASSERT_FALSE(out.empty());
@@ -200,7 +209,7 @@ TEST_F(ExampleRender, PowerlineArrowsJoinTheirNeighboursColours) {
       EXPECT_EQ(line[i].fg, line[i - 1].bg) << "arrow " << arrows;
       EXPECT_EQ(line[i].bg, i + 1 < line.size() ? line[i + 1].bg : std::nullopt) << "arrow " << arrows;
     }
-    EXPECT_EQ(arrows, 4);
+    EXPECT_EQ(arrows, expected_arrows);
     EXPECT_NE(line.back().text, "") << out;
   }
 }
@@ -232,22 +241,110 @@ TEST_F(ExampleRender, Full) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   const std::string lines =
-      "\x1b[1;36m~/projects/myproject\x1b[0m on \x1b[1;35mmain\x1b[0m \x1b[2m|\x1b[0m \x1b[1;36mSonnet\x1b[0m "
+      "\x1b[1;36m~/projects/myproject\x1b[0m on \x1b[1;35mmain\x1b[0m\x1b[2m | \x1b[0m\x1b[1;36mSonnet\x1b[0m "
       "\x1b[33mhigh\x1b[0m \x1b[34m[INSERT]\x1b[0m\n"
-      "\x1b[32m█████░░░░░░░ 42%\x1b[0m \x1b[2m42%(84k/200k)\x1b[0m \x1b[2m|\x1b[0m \x1b[32m$1.28\x1b[0m "
-      "\x1b[2m12m34s\x1b[0m \x1b[2m|\x1b[0m \x1b[32m+184\x1b[0m \x1b[31m-37\x1b[0m\n"
-      "\x1b[36m5h 37% (?, pace ?) | 7d 62% (resets ?) | opus 12% | sonnet 33%\x1b[0m \x1b[2m|\x1b[0m "
-      "\x1b[2m@ work\x1b[0m ";
+      "\x1b[32m█████░░░░░░░ 42%\x1b[0m \x1b[2m42%(84k/200k)\x1b[0m\x1b[2m | \x1b[0m\x1b[32m$1.28\x1b[0m "
+      "\x1b[2m12m34s\x1b[0m\x1b[2m | \x1b[0m\x1b[32m+184\x1b[0m \x1b[31m-37\x1b[0m\n"
+      "\x1b[36m5h 37% (?, pace ?) | 7d 62% (resets ?) | opus 12% | sonnet 33%\x1b[0m\x1b[2m | \x1b[0m"
+      "\x1b[2m@ work\x1b[0m";
   // The marker the example shows in peak hours (here a Wednesday, 10:30 in California).
   auto config = load_starship_config(examples_dir() / "full.toml");
   ASSERT_TRUE(config) << config.error();
   const std::string peak = render_peak_usage_at(*config, 1736965800).value_or("(none)");
   EXPECT_EQ(peak, "\x1b[1;33m⏰ Peak\x1b[0m");
   std::string out = result.out;
-  if (out.ends_with(peak + "\n")) out.erase(out.size() - peak.size() - 1, peak.size());
+  if (out.ends_with(" " + peak + "\n")) out.erase(out.size() - peak.size() - 2, peak.size() + 1);
   EXPECT_EQ(out, lines + "\n");
   // The caches answered: no request was tried, so no failure was recorded.
   EXPECT_FALSE(fs::exists(m_home / ".claude/projects/myproject/vexel/transcript-usage-limits-fail"));
+}
+
+// What a row shows, escape sequences left out.
+std::string visible(std::string_view row) {
+  std::string text;
+  TextUnits units(row);
+  for (TextUnit unit; units.next(unit);)
+    if (!unit.escape) text += unit.bytes;
+  return text;
+}
+
+std::vector<std::string> rows_of(const std::string& out) {
+  std::vector<std::string> rows;
+  for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+    rows.push_back(out.substr(start, end - start));
+  return rows;
+}
+
+std::string_view trimmed(std::string_view text) {
+  std::size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return {};
+  return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
+}
+
+// Every preset on a full session (starship answering too) and on one with
+// every optional member missing, at three terminal widths: each row fits, and
+// no separator stands at a row's end, beside another or around an empty
+// segment.
+TEST_F(ExampleRender, PresetsShowNoOrphanSeparatorAtAnyWidth) {
+  test::StandInStarship starship;
+  starship.set_output_for("directory", "\x1b[1;36m~/projects/myproject\x1b[0m\n");
+  starship.set_output_for("git_branch", "on \x1b[1;35mmain\x1b[0m\n");
+  const nlohmann::json sparse = {{"cost", nullptr},
+                                 {"context_window", nullptr},
+                                 {"vim", nullptr},
+                                 {"agent", nullptr},
+                                 {"effort", nullptr},
+                                 {"output_style", nullptr},
+                                 {"exceeds_200k_tokens", nullptr},
+                                 {"version", nullptr}};
+  for (const Preset& preset : presets()) {
+    const std::string file = std::string(preset.name) + ".toml";
+    auto config = load_starship_config(examples_dir() / file);
+    ASSERT_TRUE(config && config->sep) << file << " lays its lines out with $vexel.sep";
+    std::vector<SeparatorKeys> looks{*config->sep};
+    for (const auto& [name, keys] : config->sep->variants) looks.push_back(keys);
+    for (bool full : {true, false}) {
+      for (int columns : {40, 80, 200}) {
+        SCOPED_TRACE(file + (full ? " full " : " sparse ") + std::to_string(columns));
+        auto env = full ? std::map<std::string, std::optional<std::string>>{{"PATH", starship.path_with_starship()}}
+                        : std::map<std::string, std::optional<std::string>>{};
+        env["COLUMNS"] = std::to_string(columns);
+        auto result = render(file.c_str(), env, full ? nlohmann::json::object() : sparse);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        std::vector<std::string> rows = rows_of(result.out);
+        EXPECT_FALSE(rows.empty());
+        for (const std::string& row : rows) {
+          const std::string shown = visible(row);
+          SCOPED_TRACE(shown);
+          EXPECT_LE(display_width(shown), static_cast<std::size_t>(columns - 3));
+          for (const SeparatorKeys& look : looks) {
+            std::string text = look.text.value_or(*config->sep->text);
+            bool at_edges = look.at_edges.value_or(config->sep->at_edges.value_or(false));
+            std::string_view core = trimmed(text);
+            if (core.empty()) {  // a blank: none at either end, none doubled
+              EXPECT_EQ(trimmed(shown).size(), shown.size());
+              EXPECT_EQ(shown.find(text + text), std::string::npos);
+              continue;
+            }
+            std::string_view ends = trimmed(shown);
+            EXPECT_FALSE(ends.starts_with(core));
+            if (!at_edges) {
+              EXPECT_FALSE(ends.ends_with(core));
+            }
+            // Between two separators there is always something to see.
+            for (std::size_t at = shown.find(core); at != std::string::npos;) {
+              std::size_t next = shown.find(core, at + core.size());
+              if (next == std::string::npos) break;
+              EXPECT_FALSE(trimmed(std::string_view(shown).substr(at + core.size(), next - at - core.size())).empty())
+                  << "between bytes " << at << " and " << next;
+              at = next;
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ CASES = [
     ('[character]\nsuccess_symbol = ">"\n' + SHOWS, True, True),
     ('[vexel.pr]\nhyperlink = true\nstate_styles = { APPROVED = "green" }\n', True, True),
     ('[vexel.prompt_cache]\nwarn_threshold = 60\ncold_symbol = "cold"\n[vexel.thinking]\nformat = ""\n', True, True),
+    ('[vexel.layout]\nwidth = 120\nmargin = 0\noverflow = "wrap"\npriority = { git_branch = -10 }\n', True, True),
+    ('[vexel.sep]\ntext = " | "\nfrom_neighbours = true\n[vexel.sep.pipe]\nstyle = "dimmed"\n', True, True),
+    ('[vexel.cost]\npriority = 10\n[vexel.cost.total_duration]\npriority = -1\n', True, True),
     # Wrong types and ranges: both refuse.
     ('[vexel]\nlines = "$vexel.model"\n', False, False),
     ('[vexel]\nlines = ["$vexel.model", 1]\n', False, False),
@@ -60,9 +63,14 @@ CASES = [
     ('[vexel.fast_mode]\nsymbol = true\n', False, False),
     ('[vexel.context_window.used_tokens]\ninvert_threshold = 1\n', False, False),
     ('[vexel.cost.total_duration]\n[vexel.cost.total_duration_ms]\n', False, False),
+    ('[vexel.layout]\nwidth = true\n', False, False),
+    ('[vexel.model]\npriority = 1.5\n', False, False),
+    ('[vexel.layout]\npriority = { git_branch = "high" }\n', False, False),
+    ('[vexel.sep.pipe]\ntext = 1\n', False, False),
     # The schema is stricter where vexel loads a value but makes nothing of it.
     ('[vexel.peak_usage]\nend_hour = 30\n', False, True),
     ('[vexel.modle]\nstyle = "bold"\n', False, True),
+    ('[vexel.layout]\nwidth = "full"\noverflow = "squeeze"\n', False, True),
 ]
 
 

@@ -134,5 +134,28 @@ TEST(RenderLine, WarnsAboutFillOncePerProcess) {
       (std::vector<std::string>{"vexel: $fill is not yet supported (deferred to $vexel.flex); rendering as empty"}));
 }
 
+// After the test above: `$fill` warns once per process, and these use it.
+// A configuration without layout tokens renders as it is written, whatever
+// COLUMNS says: blanks around empty modules, overflow, $fill and all.
+TEST(RenderLinesLayout, LeavesOtherConfigurationsAsTheyAre) {
+  Context full = test::session(R"({"model": {"display_name": "Sonnet"}, "cost": {"total_cost_usd": 1.2847},
+                                     "effort": {"level": "high"}})");
+  Context sparse = test::session(R"({"model": {"display_name": "Sonnet"}})");
+  VexelConfig config;
+  config.lines = std::vector<std::string>{"$vexel.model [|](dimmed) $vexel.cost $vexel.effort $fill !", "$vexel.agent"};
+  for (auto columns : {"5", "20", "200", "0", "-3", "x"}) {
+    EXPECT_EQ(render_lines(full, config, columns), render_lines(full, config, std::nullopt)) << columns;
+    EXPECT_EQ(render_lines(sparse, config, columns), std::vector<std::string>{"Sonnet \x1b[2m|\x1b[0m    !"})
+        << columns;
+  }
+}
+
+TEST(RenderLinesLayout, FillStaysEmptyWithoutALayoutTable) {
+  VexelConfig config;
+  config.lines = std::vector<std::string>{"$vexel.model$fill$vexel.sep$vexel.effort"};
+  Context full = test::session(R"({"model": {"display_name": "Sonnet"}, "effort": {"level": "high"}})");
+  EXPECT_EQ(render_lines(full, config, "40"), std::vector<std::string>{"Sonnet · high"});
+}
+
 }  // namespace
 }  // namespace vexel
