@@ -179,12 +179,9 @@ std::string render_line(std::string_view line_template, const Context& context, 
   return render_line_within(line_template, context, config, budget);
 }
 
-std::vector<std::string> render_lines(const Context& context, const VexelConfig& config) {
-  reset_template_work();
+std::vector<std::string> line_templates(const VexelConfig& config) {
   std::vector<std::string> templates;
   if (config.format) {
-    if (config.lines && !config.lines->empty())
-      log::warn(k_target, "vexel: format field is set — ignoring lines config");
     std::string_view rest = *config.format;
     constexpr std::string_view k_line_break = "$line_break";
     for (std::size_t cut; (cut = rest.find(k_line_break)) != std::string_view::npos;) {
@@ -195,6 +192,14 @@ std::vector<std::string> render_lines(const Context& context, const VexelConfig&
   } else if (config.lines) {
     templates = *config.lines;
   }
+  return templates;
+}
+
+std::vector<std::string> render_lines(const Context& context, const VexelConfig& config) {
+  reset_template_work();
+  if (config.format && config.lines && !config.lines->empty())
+    log::warn(k_target, "vexel: format field is set — ignoring lines config");
+  const std::vector<std::string> templates = line_templates(config);
 
   std::vector<std::string> lines;
   RenderBudget budget;
