@@ -11,10 +11,13 @@ constexpr std::string_view k_about = "Claude Code statusline renderer";
 // The commands in the order help lists them. Their texts are returned by
 // switches rather than kept in a table of strings: a table of pointers costs
 // every start of a position-independent executable its relocations.
-constexpr CliCommand k_commands[] = {CliCommand::explain, CliCommand::init, CliCommand::preset, CliCommand::uninstall};
+constexpr CliCommand k_commands[] = {CliCommand::doctor, CliCommand::explain, CliCommand::init, CliCommand::preset,
+                                     CliCommand::uninstall};
 
 std::string_view word(CliCommand command) {
   switch (command) {
+    case CliCommand::doctor:
+      return "doctor";
     case CliCommand::explain:
       return "explain";
     case CliCommand::init:
@@ -29,6 +32,8 @@ std::string_view word(CliCommand command) {
 
 std::string_view about(CliCommand command) {
   switch (command) {
+    case CliCommand::doctor:
+      return "Check why the status line may not show, and say how to fix it";
     case CliCommand::explain:
       return "Show each native module's current rendered value and config source";
     case CliCommand::init:

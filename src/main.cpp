@@ -1,10 +1,14 @@
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "cli.hpp"
+#include "commands/doctor.hpp"
 #include "commands/explain.hpp"
 #include "commands/init.hpp"
 #include "commands/presets.hpp"
@@ -93,6 +97,20 @@ int init(const vexel::Cli& cli) {
   return wired ? 0 : 1;
 }
 
+// Every check is reported even when an earlier line could not be written.
+int doctor(const vexel::Cli& cli) {
+  bool written = true;
+  std::error_code error;
+  std::filesystem::path current = std::filesystem::current_path(error);
+  std::optional<std::string> current_dir;
+  if (!error) current_dir = vexel::platform::path_to_utf8(current);
+  bool healthy = vexel::run_doctor(cli.config, current_dir, [&written](std::string_view line) {
+    if (written) written = write_output(std::string(line) + "\n");
+  });
+  if (!written) return k_output_failed;
+  return healthy ? 0 : 1;
+}
+
 int run(std::span<const std::string_view> args) {
   auto cli = vexel::parse_cli(args);
   if (!cli) {
@@ -109,6 +127,7 @@ int run(std::span<const std::string_view> args) {
     return finish_with(report + "\n", 0);
   }
   if (cli->command == vexel::CliCommand::uninstall) return uninstall();
+  if (cli->command == vexel::CliCommand::doctor) return doctor(*cli);
   if (cli->command == vexel::CliCommand::init) return init(*cli);
   if (cli->command == vexel::CliCommand::preset) {
     auto result = vexel::run_preset({cli->list, cli->preset.value_or(""), cli->output, cli->force});

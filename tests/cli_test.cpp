@@ -24,6 +24,7 @@ TEST(ParseCli, AcceptsTheGlobalOptionsOnEitherSideOfTheSubcommand) {
       {{"--config", "a/vexel.toml", "explain"}, false, "a/vexel.toml", CliCommand::explain},
       {{"explain", "--config", "a/vexel.toml"}, false, "a/vexel.toml", CliCommand::explain},
       {{"--config=x.toml", "uninstall"}, false, "x.toml", CliCommand::uninstall},
+      {{"doctor"}, false, std::nullopt, CliCommand::doctor},
       {{"--config", "--weird"}, false, "--weird", std::nullopt},
       {{"--config", "a.toml", "init"}, false, "a.toml", CliCommand::init},
       {{"preset", "--list", "-v"}, true, std::nullopt, CliCommand::preset},
@@ -80,6 +81,7 @@ TEST(ParseCli, InitAndPresetAreListedAndDescribed) {
   ASSERT_FALSE(help);
   EXPECT_NE(
       help.error().out.find("Commands:\n"
+                            "  doctor     Check why the status line may not show, and say how to fix it\n"
                             "  explain    Show each native module's current rendered value and config source\n"
                             "  init       Wire vexel into Claude Code's settings.json and write a starter config\n"
                             "  preset     Print a built-in configuration preset, or write it to a file\n"

@@ -405,15 +405,17 @@ const std::vector<Field<TemplateModuleConfig>>& template_module_fields() {
 
 const std::vector<Field<PullRequestConfig>>& pull_request_fields() {
   using R = PullRequestConfig;
-  static const auto fields = fields_of<R>(k_style, k_symbol, k_disabled, k_format,
-                                          key<&R::state_styles>("state_styles"), key<&R::hyperlink>("hyperlink"), k_priority);
+  static const auto fields =
+      fields_of<R>(k_style, k_symbol, k_disabled, k_format, key<&R::state_styles>("state_styles"),
+                   key<&R::hyperlink>("hyperlink"), k_priority);
   return fields;
 }
 
 const std::vector<Field<PromptCacheConfig>>& prompt_cache_fields() {
   using R = PromptCacheConfig;
-  static const auto fields = fields_of<R>(k_style, k_symbol, k_disabled, k_thresholds, k_format,
-                                          key<&R::cold_symbol>("cold_symbol"), key<&R::cold_style>("cold_style"), k_priority);
+  static const auto fields =
+      fields_of<R>(k_style, k_symbol, k_disabled, k_thresholds, k_format, key<&R::cold_symbol>("cold_symbol"),
+                   key<&R::cold_style>("cold_style"), k_priority);
   return fields;
 }
 

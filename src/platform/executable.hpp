@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tl/expected.hpp>
@@ -16,6 +17,11 @@ tl::expected<std::filesystem::path, std::string> current_executable();
 /// %LOCALAPPDATA%\Programs\vexel\vexel.exe on Windows. The error text says
 /// why there is none (LOCALAPPDATA unset or empty).
 tl::expected<std::filesystem::path, std::string> user_program_path(const std::filesystem::path& home);
+
+/// The program file a command that names `program` without a folder starts:
+/// the first match in the folders of PATH (on Windows also with .exe and .cmd
+/// appended), or nothing when there is none.
+std::optional<std::filesystem::path> find_program(std::string_view program);
 
 /// The file name of the program called `program`: "vexel" on POSIX,
 /// "vexel.exe" on Windows.

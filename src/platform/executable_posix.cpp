@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "platform/env.hpp"
 #include "platform/executable.hpp"
 #include "platform/path.hpp"
 
@@ -62,6 +64,24 @@ tl::expected<std::filesystem::path, std::string> current_executable() {
 
 tl::expected<std::filesystem::path, std::string> user_program_path(const std::filesystem::path& home) {
   return home / ".local" / "bin" / "vexel";
+}
+
+std::optional<std::filesystem::path> find_program(std::string_view program) {
+  std::optional<std::string> path = env_var("PATH");
+  if (!path || program.empty()) return std::nullopt;
+  std::string_view folders = *path;
+  for (;;) {
+    std::size_t colon = folders.find(':');
+    std::string_view folder = folders.substr(0, colon);
+    // An empty entry is the working folder, as the shell takes it.
+    std::string candidate = (folder.empty() ? std::string(".") : std::string(folder)) + "/" + std::string(program);
+    if (::access(candidate.c_str(), X_OK) == 0) {
+      std::error_code error;
+      if (std::filesystem::is_regular_file(candidate, error)) return std::filesystem::path(candidate);
+    }
+    if (colon == std::string_view::npos) return std::nullopt;
+    folders.remove_prefix(colon + 1);
+  }
 }
 
 std::string executable_file_name(std::string_view program) { return std::string(program); }

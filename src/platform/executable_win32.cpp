@@ -1,4 +1,5 @@
 #include <optional>
+#include <system_error>
 
 #include "platform/env.hpp"
 #include "platform/executable.hpp"
@@ -54,6 +55,26 @@ tl::expected<std::filesystem::path, std::string> user_program_path(const std::fi
   // An empty value would make the path relative to wherever the command runs.
   if (!local_app_data || local_app_data->empty()) return tl::unexpected(std::string("LOCALAPPDATA is not set"));
   return path_from_utf8(*local_app_data) / "Programs" / "vexel" / "vexel.exe";
+}
+
+std::optional<std::filesystem::path> find_program(std::string_view program) {
+  std::optional<std::string> path = env_var("PATH");
+  if (!path || program.empty()) return std::nullopt;
+  std::string_view folders = *path;
+  for (;;) {
+    std::size_t semicolon = folders.find(';');
+    std::string_view folder = folders.substr(0, semicolon);
+    if (!folder.empty()) {
+      for (std::string_view suffix : {"", ".exe", ".cmd"}) {
+        std::filesystem::path candidate =
+            path_from_utf8(folder) / path_from_utf8(std::string(program) + std::string(suffix));
+        std::error_code error;
+        if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+      }
+    }
+    if (semicolon == std::string_view::npos) return std::nullopt;
+    folders.remove_prefix(semicolon + 1);
+  }
 }
 
 std::string executable_file_name(std::string_view program) { return std::string(program) + ".exe"; }

@@ -49,6 +49,10 @@ inline constexpr std::size_t k_max_status_bytes = 4 << 20;
 /// One line template rendered, within the bounds above; possibly empty.
 std::string render_line(std::string_view line_template, const Context& context, const VexelConfig& config);
 
+/// The line templates of `config`: `format` cut at "$line_break", else
+/// `lines`; none when it has neither.
+std::vector<std::string> line_templates(const VexelConfig& config);
+
 /// The configured status lines (`format` cut at "$line_break", else `lines`),
 /// in template order, without the ones that render empty, within the bounds
 /// above and the template work allowance of format.hpp, which it renews. A
@@ -60,9 +64,6 @@ std::vector<std::string> render_lines(const Context& context, const VexelConfig&
 
 /// The same, with COLUMNS taken from the environment.
 std::vector<std::string> render_lines(const Context& context, const VexelConfig& config);
-
-/// The line templates: `format` cut at every "$line_break", else `lines`.
-std::vector<std::string> line_templates(const VexelConfig& config);
 
 /// How the lines of a configuration that uses the layout fit, for reports.
 struct LayoutReport {

@@ -1,0 +1,270 @@
+#include "commands/doctor.hpp"
+
+#include <chrono>
+#include <set>
+#include <vector>
+
+#include "account/credentials.hpp"
+#include "commands/npm_install.hpp"
+#include "commands/settings_file.hpp"
+#include "config/discovery.hpp"
+#include "config/home_dir.hpp"
+#include "config/loader.hpp"
+#include "modules/registry.hpp"
+#include "platform/executable.hpp"
+#include "platform/file.hpp"
+#include "platform/path.hpp"
+#include "platform/process.hpp"
+#include "render/line_renderer.hpp"
+#include "version.hpp"
+
+namespace vexel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// `--version` answers at once; a first run may wait for a virus scanner.
+constexpr std::chrono::milliseconds k_version_deadline{5'000};
+constexpr std::size_t k_max_version_output = 256;
+
+// The marks that start each line, and what starts the line of a fix.
+constexpr std::string_view k_passed = "✓ ";
+constexpr std::string_view k_warning = "! ";
+constexpr std::string_view k_failed = "✗ ";
+constexpr std::string_view k_fix = "  fix: ";
+
+// The report of one run: its lines, and whether anything failed.
+class Findings {
+ public:
+  explicit Findings(const ReportLine& report) : m_report(report) {}
+
+  void passed(const std::string& text) const { m_report(std::string(k_passed) + text); }
+  void warning(const std::string& text, const std::string& fix) const {
+    m_report(std::string(k_warning) + text);
+    m_report(std::string(k_fix) + fix);
+  }
+  void failed(const std::string& text, const std::string& fix) {
+    m_report(std::string(k_failed) + text);
+    m_report(std::string(k_fix) + fix);
+    m_healthy = false;
+  }
+  bool healthy() const { return m_healthy; }
+
+ private:
+  const ReportLine& m_report;
+  bool m_healthy = true;
+};
+
+// The program file `program` names: a path as it is, a bare name through PATH.
+std::optional<fs::path> program_file(const std::string& program) {
+  const fs::path path = platform::path_from_utf8(program);
+  if (path.has_parent_path()) {
+    if (platform::file_info(path)) return path;
+    return std::nullopt;
+  }
+  return platform::find_program(program);
+}
+
+// The statusLine's program: that it exists, is a vexel, and which one.
+void check_program(const std::string& command, Findings& findings) {
+  const std::optional<std::string> program = command_program(command);
+  if (!program) {
+    findings.failed("statusLine: its command is empty", "run vexel init --force");
+    return;
+  }
+  if (starts_node(*program)) {
+    findings.warning("statusLine: " + *program +
+                         " starts Node on every refresh, which costs 0.7 to 2 s each (up to 10 s on Windows)",
+                     "run vexel init --force from an installed vexel to wire its executable itself");
+    return;
+  }
+  const std::optional<fs::path> file = program_file(*program);
+  if (!file) {
+    findings.failed("statusLine: " + *program + " does not exist", "run vexel init --force");
+    return;
+  }
+  const std::string shown = platform::path_to_utf8(*file);
+  auto ran = platform::run_process({.program = shown,
+                                    .args = {"--version"},
+                                    .deadline = k_version_deadline,
+                                    .max_output_bytes = k_max_version_output});
+  std::optional<std::string_view> version;
+  if (ran && ran->succeeded()) version = version_in(ran->out);
+  if (!version) {
+    findings.failed("statusLine: " + shown + " is not a vexel", "run vexel init --force");
+    return;
+  }
+  if (*version != k_version) {
+    findings.warning(
+        "statusLine: " + shown + " is vexel " + std::string(*version) + ", this is vexel " + std::string(k_version),
+        "run vexel init --force from the vexel you mean to use");
+    return;
+  }
+  findings.passed("statusLine: " + shown + " is this vexel " + std::string(k_version));
+}
+
+void check_settings(const fs::path& home, Findings& findings) {
+  const fs::path path = settings_path(home);
+  const std::string shown = platform::path_to_utf8(path);
+  if (!platform::file_info(path)) {
+    findings.failed("settings.json: not found at " + shown, "run vexel init");
+    return;
+  }
+  auto settings = read_settings(path);
+  if (!settings) {
+    findings.failed("settings.json: " + settings.error(), "mend the file, or move it away and run vexel init");
+    return;
+  }
+  findings.passed("settings.json: " + shown);
+  const Settings& value = settings->value;
+  auto status_line = value.find("statusLine");
+  if (status_line == value.end()) {
+    findings.failed("statusLine: not set in " + shown, "run vexel init");
+    return;
+  }
+  auto type = status_line->is_object() ? status_line->find("type") : status_line->end();
+  auto command = status_line->is_object() ? status_line->find("command") : status_line->end();
+  if (!status_line->is_object() || type == status_line->end() || *type != "command" || command == status_line->end() ||
+      !command->is_string()) {
+    findings.failed("statusLine: not of type \"command\" with a command", "run vexel init --force");
+    return;
+  }
+  check_program(command->get<std::string>(), findings);
+}
+
+// The tokens of `templates` that need starship, and the native modules among
+// them that read the account service's credentials ("required" for the
+// account, "fallback" for usage, which the session usually carries).
+struct TokenNeeds {
+  std::set<std::string> starship;
+  std::set<std::string> credentials_required;
+  std::set<std::string> credentials_fallback;
+};
+
+TokenNeeds token_needs(const std::vector<std::string>& templates) {
+  TokenNeeds needs;
+  for (const std::string& line : templates) {
+    for_each_line_token(line, [&](const LineToken& token) {
+      if (token.kind == LineToken::Kind::starship_prompt) {
+        needs.starship.insert("$starship_prompt");
+      } else if (token.kind == LineToken::Kind::passthrough) {
+        needs.starship.insert("$" + token.text);
+      } else if (token.kind == LineToken::Kind::native) {
+        if (const NativeModule* module = native_module_of(token.text)) {
+          if (module->empty_hint.source == HintSource::account_credentials)
+            needs.credentials_required.insert("$" + token.text);
+          if (module->empty_hint.source == HintSource::usage_credentials)
+            needs.credentials_fallback.insert("$" + token.text);
+        }
+      }
+      return true;
+    });
+  }
+  return needs;
+}
+
+std::string joined(const std::set<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+void check_needs(const TokenNeeds& needs, Findings& findings) {
+  if (!needs.starship.empty()) {
+    if (auto starship = platform::find_program("starship")) {
+      findings.passed("starship: " + platform::path_to_utf8(*starship) + " answers " + joined(needs.starship));
+    } else {
+      findings.failed("starship: not on PATH, and " + joined(needs.starship) + " need it",
+                      "install starship, or take those tokens out of the configuration");
+    }
+  }
+  if (needs.credentials_required.empty() && needs.credentials_fallback.empty()) return;
+  std::set<std::string> users = needs.credentials_required;
+  users.insert(needs.credentials_fallback.begin(), needs.credentials_fallback.end());
+  // Only whether the token can be read: not a byte of it is kept or shown.
+  if (auto token = read_access_token(); token) {
+    findings.passed("credentials: readable, for " + joined(users));
+  } else if (!needs.credentials_required.empty()) {
+    findings.failed("credentials: " + token.error() + " — " + joined(users) + " need them",
+                    "sign in to Claude Code (/login)");
+  } else {
+    findings.warning("credentials: " + token.error() + " — " + joined(users) + " show only what the session carries",
+                     "sign in to Claude Code (/login)");
+  }
+}
+
+void check_config(const std::optional<fs::path>& config_path, const std::optional<std::string>& current_dir,
+                  Findings& findings) {
+  DiscoveredConfig found = discover_config(config_path, current_dir);
+  if (found.source.kind == ConfigSource::Kind::default_config) {
+    findings.failed("configuration: none found" + (current_dir ? " from " + *current_dir : std::string()) +
+                        " or in the home folder's .config",
+                    "run vexel init, or vexel preset --list to pick a preset");
+    return;
+  }
+  const fs::path& path = *found.source.path;
+  auto loaded =
+      found.source.kind == ConfigSource::Kind::dedicated ? load_dedicated_config(path) : load_starship_config(path);
+  if (!loaded) {
+    findings.failed("configuration: " + loaded.error(), "mend the file where the error says");
+    return;
+  }
+  findings.passed("configuration: " + found.source.display());
+  const std::vector<std::string> templates = line_templates(*loaded);
+  if (templates.empty()) {
+    findings.failed("configuration: " + platform::path_to_utf8(path) + " has neither lines nor format: no line shows",
+                    "add lines = [...] to its [vexel] table, or start from vexel preset --list");
+    return;
+  }
+  check_needs(token_needs(templates), findings);
+}
+
+}  // namespace
+
+bool starts_node(std::string_view program) {
+  // Either separator: a Windows command is judged the same wherever it is read.
+  std::size_t slash = program.find_last_of("/\\");
+  std::string_view file = slash == std::string_view::npos ? program : program.substr(slash + 1);
+  std::string name(file.substr(0, file.find('.')));
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return name == "node" || name == "npx" || name == "npm";
+}
+
+std::optional<std::string> command_program(std::string_view command) {
+  std::size_t at = command.find_first_not_of(" \t");
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string word;
+  while (at < command.size() && command[at] != ' ' && command[at] != '\t') {
+    const char c = command[at];
+    if (c == '\'' || c == '"') {
+      std::size_t close = command.find(c, at + 1);
+      if (close == std::string_view::npos) close = command.size();
+      word += command.substr(at + 1, close - at - 1);
+      at = close + 1;
+    } else if (c == '\\' && at + 1 < command.size() && command[at + 1] == '\'') {
+      // The escaped quote between two single-quoted parts.
+      word += '\'';
+      at += 2;
+    } else {
+      word += c;
+      ++at;
+    }
+  }
+  return word;
+}
+
+bool run_doctor(const std::optional<fs::path>& config_path, const std::optional<std::string>& current_dir,
+                const ReportLine& report) {
+  Findings findings(report);
+  findings.passed("vexel " + std::string(k_version));
+  if (auto home = resolve_home_dir()) {
+    check_settings(*home, findings);
+  } else {
+    findings.failed("home folder: none of CLAUDE_HOME, HOME and USERPROFILE is set", "set HOME");
+  }
+  check_config(config_path, current_dir, findings);
+  return findings.healthy();
+}
+
+}  // namespace vexel
