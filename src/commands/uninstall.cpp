@@ -100,6 +100,8 @@ void remove_status_line(const fs::path& home, const ReportLine& report) {
     report("\"statusLine\" not found in " + shown + " — skipping.");
     return;
   }
+  // What an earlier run killed half-way through its rewrite left behind.
+  platform::remove_stale_temporaries(path);
   if (auto written = write_settings(path, without_status_line(*settings)); !written) {
     report(written.error());
     return;
@@ -146,7 +148,8 @@ void remove_cache_folders(const fs::path& home, const ReportLine& report) {
 
 }  // namespace
 
-void run_uninstall(const ReportLine& report) {
+void run_uninstall(const ReportLine& shown_report) {
+  const ReportLine report = visible_lines(shown_report);
   std::optional<fs::path> home = resolve_home_dir();
   if (!home) {
     report("Cannot determine home directory — set CLAUDE_HOME. Aborting uninstall.");

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/file.hpp"
@@ -188,13 +190,17 @@ tl::expected<FileInfo, std::string> file_info(const std::filesystem::path& path)
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
     return tl::unexpected(win32::last_error_text());
-  if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return FileInfo{time_point_of(data.ftLastWriteTime)};
+  auto type_of = [](DWORD attributes) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryType::folder : EntryType::regular;
+  };
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    return FileInfo{time_point_of(data.ftLastWriteTime), type_of(data.dwFileAttributes)};
   // A link: the metadata of what it leads to.
   Handle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, k_share_all, nullptr, OPEN_EXISTING,
                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
   if (!file || !::GetFileInformationByHandle(file.get(), &info)) return tl::unexpected(win32::last_error_text());
-  return FileInfo{time_point_of(info.ftLastWriteTime)};
+  return FileInfo{time_point_of(info.ftLastWriteTime), type_of(info.dwFileAttributes)};
 }
 
 bool entry_exists(const std::string& path) {
@@ -253,9 +259,12 @@ tl::expected<void, std::string> replace_file(const std::filesystem::path& path, 
     if (!followed) return tl::unexpected(followed.error());
     target = std::move(*followed);
   }
+  if (DWORD attributes = ::GetFileAttributesW(target.c_str());
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return tl::unexpected(std::string("not a regular file"));
 
   std::filesystem::path temporary = target;
-  temporary += L".tmp-" + win32::wide(random_name_part());
+  temporary += win32::wide(temporary_suffix());
   // CREATE_NEW: nothing planted at the name, a link least of all, is ever written through.
   Handle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE | WRITE_DAC | DELETE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -347,14 +356,39 @@ tl::expected<void, std::string> remove_file(const std::filesystem::path& path) {
   return {};
 }
 
+namespace {
+
+// The volume and file index of the entry `path` names (a link itself, not its
+// target), or nothing when it cannot be opened.
+std::optional<std::pair<DWORD, std::uint64_t>> file_identity(const std::filesystem::path& path) {
+  Handle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, k_share_all, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!file || !::GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
+  return std::pair{info.dwVolumeSerialNumber,
+                   (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// Whether `path` is the program file of this very process.
+bool is_this_program(const std::filesystem::path& path) {
+  std::wstring own(32768, L'\0');
+  own.resize(::GetModuleFileNameW(nullptr, own.data(), static_cast<DWORD>(own.size())));
+  if (own.empty()) return false;
+  auto identity = file_identity(path);
+  return identity && identity == file_identity(own);
+}
+
+}  // namespace
+
 tl::expected<void, std::string> remove_program(const std::filesystem::path& path) {
   if (::DeleteFileW(path.c_str())) return {};
   DWORD refused = ::GetLastError();
   // Access denied is what Windows answers for the file of a running program,
   // which `vexel uninstall` usually is: the file can still be renamed on its
   // volume. Into the temporary folder, which Windows' clean-up empties, else
-  // beside itself.
-  if (refused != ERROR_ACCESS_DENIED) return tl::unexpected(win32::error_text(refused));
+  // beside itself. Windows gives the same answer for a folder, a read-only
+  // file or one the user may not delete: those are reported, never moved.
+  if (refused != ERROR_ACCESS_DENIED || !is_this_program(path)) return tl::unexpected(win32::error_text(refused));
   std::wstring aside_name = L"vexel-removed-" + win32::wide(random_name_part()) + L".exe";
   std::wstring temporary(MAX_PATH + 1, L'\0');
   temporary.resize(::GetTempPathW(static_cast<DWORD>(temporary.size()), temporary.data()));
