@@ -56,7 +56,7 @@ bool names_executable(std::string_view path, const fs::path& executable) {
 // What an existing statusLine command does with `executable`.
 enum class Wiring {
   runs_it,      ///< the shell's one word names it, however quoted
-  splits_path,  ///< its unquoted path, which the shell splits at a blank: it runs nothing that works
+  splits_path,  ///< its path unquoted, which the shell splits (at a blank, say): it runs nothing that works
   other,
 };
 
@@ -119,7 +119,7 @@ bool wire_settings(const fs::path& home, const fs::path& executable, bool force,
   } else {
     replaced = described(*existing);
     // Meant for this vexel but broken: mended as --force would, and said so.
-    if (wiring == Wiring::splits_path) replaced += ", a path the shell splits at its blanks unless quoted";
+    if (wiring == Wiring::splits_path) replaced += ", a path the shell does not read as one word unless quoted";
     // Claude Code's other statusLine settings (its padding) stay as they were.
     if (existing->is_object()) {
       (*existing)["type"] = "command";

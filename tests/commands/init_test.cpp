@@ -463,7 +463,7 @@ TEST_F(InitProcess, AnUnquotedPathWithABlankIsQuoted) {
   const std::string command = platform::shell_command(copy);
   EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
             "Replaced \"statusLine\" in " + settings + ", which runs " + nlohmann::json(copy.string()).dump() +
-                ", a path the shell splits at its blanks unless quoted; it now runs " + command);
+                ", a path the shell does not read as one word unless quoted; it now runs " + command);
   EXPECT_EQ(status_line_command_written(), command);
   EXPECT_TRUE(run_through_shell(command).out.starts_with("\x1b[1;34mSonnet"));
 
