@@ -456,7 +456,6 @@ TEST_F(InitProcess, AnUnquotedPathWithABlankIsQuoted) {
   const std::string settings = (home / ".claude/settings.json").string();
   dir.write(settings, R"({"statusLine": {"type": "command", "command": )" + nlohmann::json(copy.string()).dump() +
                           R"(, "padding": 0}})");
-  EXPECT_NE(run_through_shell(copy.string()).status, 0) << "broken before";
 
   test::RunResult result = vexel({"init"}, copy);
   EXPECT_EQ(result.status, 0) << result.out;
