@@ -86,11 +86,11 @@ inline constexpr std::chrono::minutes k_stale_temporary_age{10};
 /// its target, and a folder is refused. The error text on failure.
 tl::expected<void, std::string> remove_file(const std::filesystem::path& path);
 
-/// Deletes the program file `path` as `remove_file` does, this very program
-/// included while it runs. Windows refuses to delete the file of a running
-/// program but lets it be renamed: the file of this process, and nothing
-/// else, is moved out of the way, into the temporary folder (beside itself
-/// when that is on another volume), and deleted there where Windows allows it. Success means `path` no longer
+/// Deletes the program file `path` as `remove_file` does, also while it runs,
+/// this very program included. Windows refuses to delete the file of a
+/// running program but lets it be renamed: a file (never a folder) is moved
+/// out of the way, into the temporary folder (beside itself when that is on
+/// another volume), and deleted there where Windows allows it. Success means `path` no longer
 /// names the program; the error text otherwise.
 tl::expected<void, std::string> remove_program(const std::filesystem::path& path);
 

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
-#include <utility>
 #include <vector>
 
 #include "platform/file.hpp"
@@ -358,24 +356,10 @@ tl::expected<void, std::string> remove_file(const std::filesystem::path& path) {
 
 namespace {
 
-// The volume and file index of the entry `path` names (a link itself, not its
-// target), or nothing when it cannot be opened.
-std::optional<std::pair<DWORD, std::uint64_t>> file_identity(const std::filesystem::path& path) {
-  Handle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, k_share_all, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!file || !::GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
-  return std::pair{info.dwVolumeSerialNumber,
-                   (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-}
-
-// Whether `path` is the program file of this very process.
-bool is_this_program(const std::filesystem::path& path) {
-  std::wstring own(32768, L'\0');
-  own.resize(::GetModuleFileNameW(nullptr, own.data(), static_cast<DWORD>(own.size())));
-  if (own.empty()) return false;
-  auto identity = file_identity(path);
-  return identity && identity == file_identity(own);
+// Whether `path` itself (a link not followed) is a folder.
+bool is_folder_entry(const std::filesystem::path& path) {
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 }  // namespace
@@ -386,9 +370,9 @@ tl::expected<void, std::string> remove_program(const std::filesystem::path& path
   // Access denied is what Windows answers for the file of a running program,
   // which `vexel uninstall` usually is: the file can still be renamed on its
   // volume. Into the temporary folder, which Windows' clean-up empties, else
-  // beside itself. Windows gives the same answer for a folder, a read-only
-  // file or one the user may not delete: those are reported, never moved.
-  if (refused != ERROR_ACCESS_DENIED || !is_this_program(path)) return tl::unexpected(win32::error_text(refused));
+  // beside itself. Windows gives the same answer for a folder, which is
+  // reported and stays where it is, contents and all: never moved.
+  if (refused != ERROR_ACCESS_DENIED || is_folder_entry(path)) return tl::unexpected(win32::error_text(refused));
   std::wstring aside_name = L"vexel-removed-" + win32::wide(random_name_part()) + L".exe";
   std::wstring temporary(MAX_PATH + 1, L'\0');
   temporary.resize(::GetTempPathW(static_cast<DWORD>(temporary.size()), temporary.data()));
