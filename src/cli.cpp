@@ -2,6 +2,7 @@
 
 #include "commands/presets.hpp"
 #include "platform/path.hpp"
+#include "text/visible_text.hpp"
 
 namespace vexel {
 namespace {
@@ -120,7 +121,7 @@ bool is_option(std::string_view arg, std::string_view long_name, std::string_vie
 }
 
 CliExit unknown_preset(std::string_view name, std::string_view shown, std::optional<CliCommand> command) {
-  CliExit exit = usage_error("invalid value '" + std::string(name) + "' for '" + std::string(shown) + "'", command);
+  CliExit exit = usage_error("invalid value '" + visible_text(name) + "' for '" + std::string(shown) + "'", command);
   exit.err.insert(exit.err.find("\n\n"), "\n  " + possible_presets());
   return exit;
 }
@@ -192,9 +193,8 @@ tl::expected<Cli, CliExit> parse_cli(std::span<const std::string_view> args) {
       } else {
         arg.remove_prefix(std::string_view("--config=").size());
       }
-      if (arg.empty())
-        return tl::unexpected(
-            usage_error("a value is required for '--config <PATH>' but none was supplied", cli.command));
+      // Taken as it is: an empty path is one that cannot be loaded, which the
+      // command reports as it reports any other.
       cli.config = platform::path_from_utf8(arg);
       continue;
     }
@@ -202,21 +202,21 @@ tl::expected<Cli, CliExit> parse_cli(std::span<const std::string_view> args) {
     if (!taken) return tl::unexpected(taken.error());
     if (*taken) continue;
     if (arg.starts_with("-") && arg != "-")
-      return tl::unexpected(usage_error("unexpected argument '" + std::string(arg) + "' found", cli.command));
+      return tl::unexpected(usage_error("unexpected argument '" + visible_text(arg) + "' found", cli.command));
     if (cli.command)
-      return tl::unexpected(usage_error("unexpected argument '" + std::string(arg) + "' found", cli.command));
+      return tl::unexpected(usage_error("unexpected argument '" + visible_text(arg) + "' found", cli.command));
     if (arg == "help") {
       // `help` alone describes the program; `help <command>` that command.
       if (i + 1 == args.size()) return tl::unexpected(CliExit{0, help_text(std::nullopt), {}});
       std::string_view topic = args[i + 1];
       auto command = command_named(topic);
       if (!command || i + 2 != args.size())
-        return tl::unexpected(usage_error("unrecognized subcommand '" + std::string(topic) + "'", std::nullopt));
+        return tl::unexpected(usage_error("unrecognized subcommand '" + visible_text(topic) + "'", std::nullopt));
       return tl::unexpected(CliExit{0, help_text(command), {}});
     }
     cli.command = command_named(arg);
     if (!cli.command)
-      return tl::unexpected(usage_error("unrecognized subcommand '" + std::string(arg) + "'", std::nullopt));
+      return tl::unexpected(usage_error("unrecognized subcommand '" + visible_text(arg) + "'", std::nullopt));
   }
   // -v answers before any command runs, so a command's own needs do not matter then.
   if (cli.command == CliCommand::preset && !cli.version) {

@@ -6,6 +6,7 @@
 
 #include "platform/env.hpp"
 #include "text/unicode.hpp"
+#include "text/visible_text.hpp"
 
 // Hand-written rather than spdlog: its per-logger levels cannot express
 // target-prefix directives, and its shared libraries would be loaded by every
@@ -120,11 +121,6 @@ std::string rfc3339_micros(std::chrono::system_clock::time_point when) {
 
 // Every diagnostic line is valid UTF-8, whatever a message quotes: ill-formed
 // sequences become U+FFFD. Valid text, nearly always the case, is only scanned.
-std::string_view valid_text(std::string_view text, std::string& repaired) {
-  if (is_valid_utf8(text)) return text;
-  repaired = utf8_lossy(text);
-  return repaired;
-}
 
 }  // namespace
 
@@ -186,9 +182,7 @@ void init() {
   Filter filter = Filter::parse(platform::env_var("VEXEL_LOG").value_or(""), &invalid);
   configure(std::move(filter), colour);
   for (const auto& directive : invalid) {
-    std::string repaired;
-    std::string line =
-        "vexel: ignoring invalid VEXEL_LOG directive '" + std::string(valid_text(directive, repaired)) + "'\n";
+    std::string line = "vexel: ignoring invalid VEXEL_LOG directive '" + visible_text(directive) + "'\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
   }
 }
@@ -200,9 +194,11 @@ void configure(Filter filter, bool colour) {
 
 std::string format_line(Level level, std::string_view target, std::string_view message,
                         std::chrono::system_clock::time_point when, bool colour) {
-  std::string repaired_target, repaired_message;
-  target = valid_text(target, repaired_target);
-  message = valid_text(message, repaired_message);
+  // Text from anywhere (a path, a file's content, an argument) reaches a
+  // terminal: nothing in it may act on the terminal or cut a character.
+  const std::string shown_target = visible_text(target), shown_message = visible_text(message);
+  target = shown_target;
+  message = shown_message;
   std::string line;
   line.reserve(48 + target.size() + message.size());
   if (colour) line += "\x1b[2m";
@@ -225,9 +221,7 @@ std::string format_line(Level level, std::string_view target, std::string_view m
 void emit(Level level, std::string_view target, std::string_view message) {
   State& s = state();
   if (s.capture != nullptr) {
-    std::string repaired_target, repaired_message;
-    s.capture->m_events.push_back(
-        {level, std::string(valid_text(target, repaired_target)), std::string(valid_text(message, repaired_message))});
+    s.capture->m_events.push_back({level, visible_text(target), visible_text(message)});
     return;
   }
   if (!s.filter.enabled(level, target)) return;

@@ -36,8 +36,8 @@ void init();
 /// Replaces the filter and colour choice (tests, and `init`).
 void configure(Filter filter, bool colour);
 
-/// One finished log line, without its line feed; always valid UTF-8 (ill-formed
-/// sequences in the target or message become U+FFFD).
+/// One finished log line, without its line feed; the target and message are
+/// shown as `visible_text` shows them: valid UTF-8, nothing a terminal acts on.
 std::string format_line(Level level, std::string_view target, std::string_view message,
                         std::chrono::system_clock::time_point when, bool colour);
 

@@ -27,6 +27,9 @@ TEST(ParseCli, AcceptsTheGlobalOptionsOnEitherSideOfTheSubcommand) {
       {{"doctor"}, false, std::nullopt, CliCommand::doctor},
       {{"--config", "--weird"}, false, "--weird", std::nullopt},
       {{"--config", "a.toml", "init"}, false, "a.toml", CliCommand::init},
+      // An empty path is taken as given; loading it fails later, as any unreadable file does.
+      {{"--config", ""}, false, "", std::nullopt},
+      {{"explain", "--config="}, false, "", CliCommand::explain},
       {{"preset", "--list", "-v"}, true, std::nullopt, CliCommand::preset},
       {{"-v", "preset"}, true, std::nullopt, CliCommand::preset},
   };
@@ -136,8 +139,6 @@ TEST(ParseCli, UsageErrorsGoToStandardErrorWithStatusTwo) {
                                                  {"-x"},
                                                  {"frobnicate"},
                                                  {"--config"},
-                                                 {"--config", ""},
-                                                 {"--config="},
                                                  {"explain", "extra"},
                                                  {"explain", "uninstall"},
                                                  {"help", "nope"},
@@ -176,6 +177,21 @@ TEST(ParseCli, UsageErrorsGoToStandardErrorWithStatusTwo) {
             "error: invalid value 'nope' for '--preset <NAME>'\n"
             "  [possible values: minimal, plain, everyday, powerline, full]\n\n"
             "Usage: vexel init [OPTIONS]\n\nFor more information, try '--help'.\n");
+}
+
+// An argument is echoed with its control characters and stray bytes escaped.
+TEST(ParseCli, UsageErrorsShowArgumentsHarmlessly) {
+  const std::pair<std::vector<std::string_view>, std::string_view> cases[] = {
+      {{"preset", "x\x1b]0;pwned\a\x1b[2J\xff"}, R"(error: invalid value 'x\x1b]0;pwned\x07\x1b[2J\xff' for '[NAME]')"},
+      {{"--\xcc"}, R"(error: unexpected argument '--\xcc' found)"},
+      {{"help", "\r"}, R"(error: unrecognized subcommand '\r')"},
+      {{"\xe2\x80\xae"}, R"(error: unrecognized subcommand '\u{202e}')"},
+  };
+  for (const auto& [args, shown] : cases) {
+    auto cli = parse(args);
+    ASSERT_FALSE(cli);
+    EXPECT_EQ(cli.error().err.substr(0, cli.error().err.find('\n')), shown);
+  }
 }
 
 }  // namespace

@@ -53,8 +53,9 @@ TEST(LogLine, IsValidUtf8WhateverTheMessageQuotes) {
   auto when = std::chrono::system_clock::time_point(std::chrono::microseconds(1736965800123456));
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
-      {"last read: '\xC2'", "last read: '\xEF\xBF\xBD'"},
-      {"\xFF\xE2\x82x\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"last read: '\xC2'", "last read: '\\xc2'"},
+      {"\xFF\xE2\x82x\xED\xA0\x80", "\\xff\\xe2\\x82x\\xed\\xa0\\x80"},
+      {"value '\x1b]0;pwned\a'", "value '\\x1b]0;pwned\\x07'"},
   };
   for (const auto& [message, shown] : cases) {
     EXPECT_EQ(format_line(Level::warn, "vexel", message, when, false),

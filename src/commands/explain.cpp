@@ -11,6 +11,7 @@
 #include "session/session_reader.hpp"
 #include "session/transcript_cache.hpp"
 #include "text/unicode.hpp"
+#include "text/visible_text.hpp"
 
 namespace vexel {
 namespace {
@@ -159,8 +160,9 @@ std::string build_explain_report(const Context& context, const VexelConfig& conf
     for (const std::string& note : notes) lines.push_back("i  " + note);
   }
 
-  std::string report = lines.front();
-  for (std::size_t i = 1; i < lines.size(); ++i) report += "\n" + lines[i];
+  // Paths, values and hints echo the session and the files: none may act on the terminal.
+  std::string report = visible_text(lines.front());
+  for (std::size_t i = 1; i < lines.size(); ++i) report += "\n" + visible_text(lines[i]);
   return report;
 }
 

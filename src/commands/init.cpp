@@ -46,24 +46,33 @@ std::string described(const Settings& status_line) {
   return "is " + shortened(as_json(status_line));
 }
 
-// Whether `command` runs `executable`: the text init writes, the bare path, or
-// an absolute path, quoted or not, to the same file (a link to it, say).
-bool runs_executable(const std::string& command, const fs::path& executable) {
-  if (command == platform::shell_command(executable) || command == platform::path_to_utf8(executable)) return true;
-  std::string_view path = command;
-  if (path.size() >= 2 && (path.front() == '"' || path.front() == '\'') && path.back() == path.front())
-    path = path.substr(1, path.size() - 2);
+// Whether the path text `path` names `executable`: its very text, or an
+// absolute path to the same file (a link to it, say).
+bool names_executable(std::string_view path, const fs::path& executable) {
+  if (path == platform::path_to_utf8(executable)) return true;
   const fs::path candidate = platform::path_from_utf8(path);
   std::error_code error;
   return candidate.is_absolute() && fs::equivalent(candidate, executable, error);
 }
 
-bool runs_executable(const Settings& status_line, const fs::path& executable) {
-  if (!status_line.is_object()) return false;
+// What an existing statusLine command does with `executable`.
+enum class Wiring {
+  runs_it,      ///< the shell's one word names it, however quoted
+  splits_path,  ///< its path unquoted, which the shell splits (at a blank, say): it runs nothing that works
+  other,
+};
+
+Wiring wiring_of(const Settings& status_line, const fs::path& executable) {
+  if (!status_line.is_object()) return Wiring::other;
   auto type = status_line.find("type");
   auto command = status_line.find("command");
-  return type != status_line.end() && *type == "command" && command != status_line.end() && command->is_string() &&
-         runs_executable(command->get<std::string>(), executable);
+  if (type == status_line.end() || *type != "command" || command == status_line.end() || !command->is_string())
+    return Wiring::other;
+  const std::string& text = command->get_ref<const std::string&>();
+  auto words = platform::shell_words(text);
+  if (words && words->size() == 1 && names_executable(words->front(), executable)) return Wiring::runs_it;
+  if (names_executable(text, executable)) return Wiring::splits_path;
+  return Wiring::other;
 }
 
 // Sets settings.json's statusLine to run `executable`; true when it does at the end.
@@ -71,6 +80,8 @@ bool wire_settings(const fs::path& home, const fs::path& executable, bool force,
   const fs::path path = settings_path(home);
   const std::string shown = platform::path_to_utf8(path);
   const std::string command = platform::shell_command(executable);
+  // What an earlier run killed half-way through its rewrite left behind.
+  platform::remove_stale_temporaries(path);
 
   if (!platform::file_info(path)) {
     if (auto made = platform::create_folders(path.parent_path()); !made) {
@@ -98,17 +109,20 @@ bool wire_settings(const fs::path& home, const fs::path& executable, bool force,
   auto existing = settings->value.find("statusLine");
   std::string replaced;
   if (existing != settings->value.end()) {
-    if (runs_executable(*existing, executable)) {
+    const Wiring wiring = wiring_of(*existing, executable);
+    if (wiring == Wiring::runs_it) {
       report("\"statusLine\" in " + shown + " already runs this vexel (" + platform::path_to_utf8(executable) +
              ") — nothing to change.");
       return true;
     }
-    if (!force) {
+    if (!force && wiring != Wiring::splits_path) {
       report("\"statusLine\" in " + shown + " " + described(*existing) +
              " — left as it is; vexel init --force replaces it.");
       return false;
     }
     replaced = described(*existing);
+    // Meant for this vexel but broken: mended as --force would, and said so.
+    if (wiring == Wiring::splits_path) replaced += ", a path the shell does not read as one word unless quoted";
   }
   // Only the statusLine member changes: the user's layout, key order and
   // number texts stay byte for byte. A new member goes last, so that
@@ -198,7 +212,8 @@ void write_starter_config(const fs::path& home, std::string_view preset_name,
 
 }  // namespace
 
-bool run_init(const InitOptions& options, const ReportLine& report) {
+bool run_init(const InitOptions& options, const ReportLine& shown_report) {
+  const ReportLine report = visible_lines(shown_report);
   std::optional<fs::path> home = resolve_home_dir();
   if (!home) {
     report("Cannot determine home directory — set CLAUDE_HOME. Aborting init.");

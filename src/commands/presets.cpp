@@ -4,6 +4,8 @@
 
 #include "commands/preset_data.hpp"
 #include "platform/file.hpp"
+#include "platform/path.hpp"
+#include "text/visible_text.hpp"
 
 namespace vexel {
 
@@ -48,10 +50,17 @@ PresetResult run_preset(const PresetRequest& request) {
     return {0, out};
   }
   std::optional<Preset> preset = find_preset(request.name);
-  if (!preset) return {1, "Unknown preset " + request.name + "; the presets are " + preset_names() + ".\n"};
+  if (!preset)
+    return {1, "Unknown preset " + visible_text(request.name) + "; the presets are " + preset_names() + ".\n"};
   if (!request.output) return {0, std::string(preset->text)};
 
-  const std::string shown = request.output->string();
+  const std::string shown = visible_text(platform::path_to_utf8(*request.output));
+  // Only a regular file is ever replaced, --force or not: a folder or a
+  // system's node (/dev/null, run as root) is no preset's to take.
+  if (auto info = platform::file_info(*request.output); info && info->type != platform::EntryType::regular)
+    return {1, shown + " is " + (info->type == platform::EntryType::folder ? "a folder" : "not a regular file") +
+                   " — left as it is; a preset is written to a regular file only.\n"};
+  if (request.force) platform::remove_stale_temporaries(*request.output);
   // Without --force the file is created exclusively, so an existing one (even
   // one that appears between a check and the write) is never overwritten.
   auto written = request.force ? platform::replace_file(*request.output, preset->text, platform::LinkAtPath::follow)

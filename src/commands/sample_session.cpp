@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "config/home_dir.hpp"
 #include "log.hpp"
 #include "platform/env.hpp"
 #include "platform/file.hpp"
@@ -110,7 +111,8 @@ std::optional<Context> read_user_copy(const std::filesystem::path& path) {
 }
 
 bool create_user_copy(const std::filesystem::path& path) {
-  return platform::create_folders(path.parent_path()) && platform::write_file(path, k_document);
+  // Created exclusively: nothing at the name, a link least of all, is written through.
+  return platform::create_folders(path.parent_path()) && platform::create_new_file(path, k_document);
 }
 
 }  // namespace
@@ -118,10 +120,9 @@ bool create_user_copy(const std::filesystem::path& path) {
 std::string_view sample_session_document() { return k_document; }
 
 std::optional<std::filesystem::path> sample_session_path() {
-  std::optional<std::string> home = platform::env_var("HOME");
-  // An empty HOME would put the file below whatever folder the command runs in.
-  if (!home || home->empty()) return std::nullopt;
-  return platform::path_from_utf8(*home) / ".config/vexel/sample-context.json";
+  std::optional<std::filesystem::path> home = home_variable("HOME");
+  if (!home) return std::nullopt;
+  return *home / ".config/vexel/sample-context.json";
 }
 
 SampleSession sample_session() {

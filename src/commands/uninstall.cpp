@@ -85,6 +85,8 @@ void remove_status_line(const fs::path& home, const ReportLine& report) {
     report("\"statusLine\" not found in " + shown + " — skipping.");
     return;
   }
+  // What an earlier run killed half-way through its rewrite left behind.
+  platform::remove_stale_temporaries(path);
   // Numbers and strings keep their text: a wide integer read into a number
   // and printed again would come back as a float.
   auto text = without_status_line(settings->text, max_rewritten_bytes(settings->text.size()));
@@ -138,7 +140,8 @@ void remove_cache_folders(const fs::path& home, const ReportLine& report) {
 
 }  // namespace
 
-void run_uninstall(const ReportLine& report) {
+void run_uninstall(const ReportLine& shown_report) {
+  const ReportLine report = visible_lines(shown_report);
   std::optional<fs::path> home = resolve_home_dir();
   if (!home) {
     report("Cannot determine home directory — set CLAUDE_HOME. Aborting uninstall.");

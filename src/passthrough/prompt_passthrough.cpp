@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "config/config.hpp"
+#include "config/home_dir.hpp"
 #include "config/toml_document.hpp"
 #include "log.hpp"
 #include "passthrough/output_cache.hpp"
@@ -44,10 +45,10 @@ std::optional<std::filesystem::path> user_starship_config() {
     if (!named) return std::nullopt;
     return platform::path_from_utf8(*named);
   }
-  // An empty HOME names no folder; it must not turn into the working directory.
-  auto home = platform::env_var("HOME");
-  if (!home || home->empty()) return std::nullopt;
-  return platform::path_from_utf8(*home) / ".config" / "starship.toml";
+  // An empty or relative HOME names no folder; it must not turn into the working directory.
+  auto home = home_variable("HOME");
+  if (!home) return std::nullopt;
+  return *home / ".config" / "starship.toml";
 }
 
 // The user's configuration with the `line_break` and `character` modules

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <tl/expected.hpp>
+#include <vector>
 
 namespace vexel::platform {
 
@@ -32,5 +33,10 @@ std::string executable_file_name(std::string_view program);
 /// when no character in it needs quoting, else the path in single quotes; on
 /// Windows the path in double quotes.
 std::string shell_command(const std::filesystem::path& executable);
+
+/// The words the shell that runs the status line makes of `command` (see
+/// `split_shell_words`): a backslash quotes on POSIX, and is a folder
+/// separator on Windows.
+std::optional<std::vector<std::string>> shell_words(std::string_view command);
 
 }  // namespace vexel::platform

@@ -19,6 +19,7 @@
 #include "platform/env.hpp"
 #include "platform/executable.hpp"
 #include "platform/path.hpp"
+#include "platform/shell_words.hpp"
 
 namespace vexel::platform {
 namespace {
@@ -98,6 +99,10 @@ std::string shell_command(const std::filesystem::path& executable) {
   std::string quoted = "'";
   for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
+}
+
+std::optional<std::vector<std::string>> shell_words(std::string_view command) {
+  return split_shell_words(command, Backslash::escape);
 }
 
 }  // namespace vexel::platform

@@ -4,6 +4,7 @@
 #include "platform/env.hpp"
 #include "platform/executable.hpp"
 #include "platform/path.hpp"
+#include "platform/shell_words.hpp"
 #include "platform/win32_util.hpp"
 
 namespace vexel::platform {
@@ -83,6 +84,10 @@ std::string shell_command(const std::filesystem::path& executable) {
   // Double quotes keep the backslashes and blanks of a Windows path whole
   // under both cmd and a POSIX shell; no Windows file name holds a quote.
   return "\"" + path_to_utf8(executable) + "\"";
+}
+
+std::optional<std::vector<std::string>> shell_words(std::string_view command) {
+  return split_shell_words(command, Backslash::literal);
 }
 
 }  // namespace vexel::platform

@@ -10,9 +10,17 @@
 
 namespace vexel::platform {
 
+/// What a file-system entry is.
+enum class EntryType {
+  regular,
+  folder,
+  other,  ///< a device, a FIFO, a socket
+};
+
 /// Metadata of a file-system entry, links followed.
 struct FileInfo {
   std::optional<std::chrono::system_clock::time_point> modified;
+  EntryType type = EntryType::regular;
 };
 
 /// Metadata of `path` (links followed), or the operating system's error text.
@@ -51,8 +59,10 @@ enum class Durability {
 /// exclusively, never through a link), which then takes the name of `path`.
 /// A reader sees the old content or the new, never a mixture; on any failure,
 /// a full disk or a kill included, `path` keeps its old content. A replaced
-/// file keeps its permissions (a new one gets 0644 less the umask). The error
-/// text on failure; the temporary file is gone either way.
+/// file keeps its permissions (a new one gets 0644 less the umask). Only a
+/// regular file is ever replaced: a folder, a device, a FIFO or a socket at
+/// the name (or at the end of the link) is refused with "not a regular file".
+/// The error text on failure; the temporary file is gone either way.
 tl::expected<void, std::string> replace_file(const std::filesystem::path& path, std::string_view content,
                                              LinkAtPath link = LinkAtPath::replace,
                                              Durability durability = Durability::none);
@@ -66,15 +76,30 @@ tl::expected<void, std::string> replace_file(const std::filesystem::path& path, 
 /// The error text on failure; the temporary file is gone either way.
 tl::expected<void, std::string> install_program(const std::filesystem::path& path, std::string_view content);
 
+/// What `replace_file` appends to the name of the file it replaces to name its
+/// temporary file: ".tmp-{process id}-{random_name_part}". The id tells
+/// whether the writer still runs.
+std::string temporary_suffix();
+
+/// Deletes what a `replace_file` of `path` killed half-way left beside it (a
+/// link at `path` is followed, as `LinkAtPath::follow` does): regular files
+/// named `path` + `temporary_suffix()` whose process no longer runs, and any
+/// such file, or one of the older form ".tmp-{random_name_part}", untouched
+/// for `k_stale_temporary_age` (no writer takes that long; a process id may
+/// have been reused since). Failures are ignored: only clutter stays.
+void remove_stale_temporaries(const std::filesystem::path& path);
+
+inline constexpr std::chrono::minutes k_stale_temporary_age{10};
+
 /// Deletes the entry `path` as a file: a symbolic link is removed itself, never
 /// its target, and a folder is refused. The error text on failure.
 tl::expected<void, std::string> remove_file(const std::filesystem::path& path);
 
 /// Deletes the program file `path` as `remove_file` does, also while it runs,
 /// this very program included. Windows refuses to delete the file of a
-/// running program but lets it be renamed: it is moved out of the way, into
-/// the temporary folder (beside itself when that is on another volume), and
-/// deleted there where Windows allows it. Success means `path` no longer
+/// running program but lets it be renamed: a file (never a folder) is moved
+/// out of the way, into the temporary folder (beside itself when that is on
+/// another volume), and deleted there where Windows allows it. Success means `path` no longer
 /// names the program; the error text otherwise.
 tl::expected<void, std::string> remove_program(const std::filesystem::path& path);
 

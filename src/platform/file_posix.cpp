@@ -77,7 +77,7 @@ tl::expected<void, std::string> write_beside_and_rename(const std::filesystem::p
                                                         mode_t mode, const struct stat* replaced,
                                                         Durability durability) {
   std::filesystem::path temporary = target;
-  temporary += ".tmp-" + random_name_part();
+  temporary += temporary_suffix();
   // O_EXCL with O_NOFOLLOW: nothing planted at the name, a link least of all, is ever written through.
   Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
   if (fd.get() < 0) return tl::unexpected(os_error(errno));
@@ -133,6 +133,7 @@ tl::expected<FileInfo, std::string> file_info(const std::filesystem::path& path)
   const struct timespec& modified = st.st_mtim;
 #endif
   FileInfo info;
+  info.type = S_ISREG(st.st_mode) ? EntryType::regular : S_ISDIR(st.st_mode) ? EntryType::folder : EntryType::other;
   info.modified = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
       std::chrono::seconds(modified.tv_sec) + std::chrono::nanoseconds(modified.tv_nsec)));
   return info;
@@ -183,8 +184,13 @@ tl::expected<void, std::string> replace_file(const std::filesystem::path& path, 
     if (!followed) return tl::unexpected(followed.error());
     target = std::move(*followed);
   }
+  // The entry itself: a link left at `target` (LinkAtPath::replace) is replaced as a link.
   struct stat existing {};
-  const bool replacing = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+  const bool present = ::lstat(target.c_str(), &existing) == 0;
+  // Renaming over a device or a FIFO would take the system's node away (/dev/null, run as root).
+  if (present && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
+    return tl::unexpected(std::string("not a regular file"));
+  const bool replacing = present && S_ISREG(existing.st_mode);
   return write_beside_and_rename(target, content, 0644, replacing ? &existing : nullptr, durability);
 }
 

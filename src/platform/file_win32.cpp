@@ -188,13 +188,17 @@ tl::expected<FileInfo, std::string> file_info(const std::filesystem::path& path)
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
     return tl::unexpected(win32::last_error_text());
-  if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return FileInfo{time_point_of(data.ftLastWriteTime)};
+  auto type_of = [](DWORD attributes) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryType::folder : EntryType::regular;
+  };
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    return FileInfo{time_point_of(data.ftLastWriteTime), type_of(data.dwFileAttributes)};
   // A link: the metadata of what it leads to.
   Handle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, k_share_all, nullptr, OPEN_EXISTING,
                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
   if (!file || !::GetFileInformationByHandle(file.get(), &info)) return tl::unexpected(win32::last_error_text());
-  return FileInfo{time_point_of(info.ftLastWriteTime)};
+  return FileInfo{time_point_of(info.ftLastWriteTime), type_of(info.dwFileAttributes)};
 }
 
 bool entry_exists(const std::string& path) {
@@ -253,9 +257,12 @@ tl::expected<void, std::string> replace_file(const std::filesystem::path& path, 
     if (!followed) return tl::unexpected(followed.error());
     target = std::move(*followed);
   }
+  if (DWORD attributes = ::GetFileAttributesW(target.c_str());
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return tl::unexpected(std::string("not a regular file"));
 
   std::filesystem::path temporary = target;
-  temporary += L".tmp-" + win32::wide(random_name_part());
+  temporary += win32::wide(temporary_suffix());
   // CREATE_NEW: nothing planted at the name, a link least of all, is ever written through.
   Handle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE | WRITE_DAC | DELETE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -347,14 +354,25 @@ tl::expected<void, std::string> remove_file(const std::filesystem::path& path) {
   return {};
 }
 
+namespace {
+
+// Whether `path` itself (a link not followed) is a folder.
+bool is_folder_entry(const std::filesystem::path& path) {
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
 tl::expected<void, std::string> remove_program(const std::filesystem::path& path) {
   if (::DeleteFileW(path.c_str())) return {};
   DWORD refused = ::GetLastError();
   // Access denied is what Windows answers for the file of a running program,
   // which `vexel uninstall` usually is: the file can still be renamed on its
   // volume. Into the temporary folder, which Windows' clean-up empties, else
-  // beside itself.
-  if (refused != ERROR_ACCESS_DENIED) return tl::unexpected(win32::error_text(refused));
+  // beside itself. Windows gives the same answer for a folder, which is
+  // reported and stays where it is, contents and all: never moved.
+  if (refused != ERROR_ACCESS_DENIED || is_folder_entry(path)) return tl::unexpected(win32::error_text(refused));
   std::wstring aside_name = L"vexel-removed-" + win32::wide(random_name_part()) + L".exe";
   std::wstring temporary(MAX_PATH + 1, L'\0');
   temporary.resize(::GetTempPathW(static_cast<DWORD>(temporary.size()), temporary.data()));

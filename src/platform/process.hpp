@@ -82,4 +82,8 @@ void end_child_processes();
 /// The id of this process.
 long current_process_id();
 
+/// Whether a process with the id `id` runs now (one of another user's counts;
+/// an id out of range never does).
+bool process_is_running(long id);
+
 }  // namespace vexel::platform

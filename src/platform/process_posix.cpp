@@ -355,4 +355,10 @@ void end_child_processes() {
 
 long current_process_id() { return static_cast<long>(::getpid()); }
 
+bool process_is_running(long id) {
+  if (id <= 0 || id != static_cast<long>(static_cast<pid_t>(id))) return false;
+  // EPERM: it runs, as someone vexel may not signal.
+  return ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+}
+
 }  // namespace vexel::platform

@@ -392,4 +392,14 @@ void end_child_processes() {
 
 long current_process_id() { return static_cast<long>(::GetCurrentProcessId()); }
 
+bool process_is_running(long id) {
+  if (id <= 0) return false;
+  HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+  // Access denied: it runs, as someone vexel may not watch.
+  if (process == nullptr) return ::GetLastError() == ERROR_ACCESS_DENIED;
+  const bool running = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  ::CloseHandle(process);
+  return running;
+}
+
 }  // namespace vexel::platform

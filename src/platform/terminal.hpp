@@ -12,7 +12,8 @@ bool stdin_is_terminal();
 /// Sets the standard streams up for the whole run; called first thing in
 /// main, before anything else can write. POSIX: SIGPIPE is ignored, so a
 /// reader that went away makes a write fail (`write_standard_output`) instead
-/// of killing the process, on every path alike. Windows: binary mode on the
+/// of killing the process, on every path alike; SIGXFSZ too, so a write past
+/// the file-size limit fails as on a full disk. Windows: binary mode on the
 /// standard streams (no CR added before LF) and VT processing on a console.
 void prepare_standard_streams();
 

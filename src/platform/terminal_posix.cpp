@@ -14,6 +14,9 @@ void prepare_standard_streams() {
   // A reader that goes away must not kill the process in mid-run: a write then
   // fails with EPIPE, which the caller turns into a quiet end.
   ::signal(SIGPIPE, SIG_IGN);
+  // Likewise a write past the file-size limit (RLIMIT_FSIZE) fails with EFBIG,
+  // as on a full disk, instead of ending the process half-way through a write.
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 tl::expected<void, std::string> write_standard_output(std::string_view text) {

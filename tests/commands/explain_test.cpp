@@ -306,10 +306,15 @@ TEST_F(ExplainProcess, UsesThePipedSessionAndTheConfigGivenOnEitherSide) {
       std::string::npos);
   EXPECT_NE(before.out.find("⚠ vexel.cost "), std::string::npos);
 
-  auto missing = run({.args = {"explain", "--config", (project.path() / "nope.toml").string()}, .stdin_text = session});
-  EXPECT_EQ(missing.status, 0);
-  EXPECT_EQ(missing.out.rfind("vexel explain — using config: " + (project.path() / "nope.toml").string() + "\n", 0),
-            0u);
+  // A file that cannot be loaded, the empty path included, is named and the defaults are shown.
+  for (const std::string& unloadable : {(project.path() / "nope.toml").string(), std::string()}) {
+    auto missing =
+        run({.args = {"explain", "--config", unloadable}, .stdin_text = session, .env = {{"VEXEL_LOG", "warn"}}});
+    EXPECT_EQ(missing.status, 0);
+    EXPECT_EQ(missing.out.rfind("vexel explain — using config: " + unloadable + "\n", 0), 0u) << missing.out;
+    EXPECT_NE(missing.err.find("vexel: failed to load config from " + unloadable + ": "), std::string::npos)
+        << missing.err;
+  }
 }
 
 }  // namespace

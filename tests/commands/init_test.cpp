@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -14,6 +15,8 @@
 #include "npm_package.hpp"
 #include "platform/executable.hpp"
 #include "platform/path.hpp"
+#include "platform/process.hpp"
+#include "support/file_times.hpp"
 #include "support/os.hpp"
 #include "support/run_vexel.hpp"
 #include "support/scoped_env.hpp"
@@ -162,6 +165,41 @@ TEST_F(Init, RecognisesItsOwnExecutableThroughALinkOrQuotes) {
   // The same name for another file is another program.
   home.write(".claude/settings.json", R"({"statusLine": {"type": "command", "command": "/usr/bin/vexel"}})");
   EXPECT_FALSE(run().wired);
+}
+
+// Temporary files of a rewrite killed half-way are removed by the next one
+// when their writer no longer runs, or, whatever names it, once they are old.
+TEST_F(Init, TheNextRewriteRemovesTemporariesNoLiveProcessOwns) {
+  const std::string own = std::to_string(platform::current_process_id());
+  const std::string ended = "2147483646";  // beyond any system's process ids
+  const auto an_hour_ago = std::chrono::system_clock::now() - std::chrono::hours(1);
+  struct Case {
+    std::string name;
+    bool old;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"settings.json.tmp-" + ended + "-0123456789abcdef", false, false},
+      {"settings.json.tmp-" + own + "-0123456789abcdef", false, true},
+      {"settings.json.tmp-" + own + "-fedcba9876543210", true, false},
+      // The form without a process id: its writer is unknown until it is old.
+      {"settings.json.tmp-0123456789abcdef", false, true},
+      {"settings.json.tmp-fedcba9876543210", true, false},
+      // Names the writer never makes, and another file's temporaries.
+      {"settings.json.tmp-notes", true, true},
+      {"settings.json.tmp-" + ended + "-0123", true, true},
+      {"other.json.tmp-" + ended + "-0123456789abcdef", true, true},
+  };
+  for (const auto& c : cases) {
+    auto path = home.write(".claude/" + c.name, "{");
+    if (c.old) test::set_modified(path, an_hour_ago);
+  }
+  for (bool installing : {true, false}) {
+    home.write(".claude/settings.json", installing ? "{}" : R"({"statusLine": 1})");
+    installing ? (void)run() : (void)uninstall();
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(home.path() / ".claude" / c.name), c.kept) << c.name;
+    home.write(".claude/" + cases[0].name, "{");
+  }
 }
 
 // init and uninstall read settings.json by the same rules and say the same
@@ -584,6 +622,38 @@ TEST_F(InitProcess, FromAnNpmPackageItsCopyIsWiredAndRendersWithoutIt) {
   EXPECT_EQ(result.status, 0);
   EXPECT_FALSE(fs::exists(copy));
   EXPECT_EQ(read_text(home / ".claude/settings.json"), "{}\n");
+}
+
+// A relative HOME is no home folder: nothing is written below the working folder.
+TEST_F(InitProcess, ARelativeHomeIsTreatedAsUnset) {
+  test::RunResult result = test::run_vexel({.args = {"init"}, .env = {{"HOME", "home"}}, .cwd = dir.path()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "Cannot determine home directory — set CLAUDE_HOME. Aborting init.\n");
+  EXPECT_TRUE(fs::is_empty(home));
+}
+
+// Its own path left unquoted where it holds a blank is a status line the shell
+// splits: rewritten with the path quoted, without --force, and said so.
+TEST_F(InitProcess, AnUnquotedPathWithABlankIsQuoted) {
+  const fs::path copy = dir.path() / "my tools" / platform::executable_file_name("vexel");
+  fs::create_directories(copy.parent_path());
+  fs::copy_file(VEXEL_BINARY, copy);
+  fs::permissions(copy, fs::perms::owner_all);
+  const std::string settings = (home / ".claude/settings.json").string();
+  dir.write(settings, R"({"statusLine": {"type": "command", "command": )" + nlohmann::json(copy.string()).dump() +
+                          R"(, "padding": 0}})");
+
+  test::RunResult result = vexel({"init"}, copy);
+  EXPECT_EQ(result.status, 0) << result.out;
+  const std::string command = platform::shell_command(copy);
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+            "Replaced \"statusLine\" in " + settings + ", which runs " + nlohmann::json(copy.string()).dump() +
+                ", a path the shell does not read as one word unless quoted; it now runs " + command);
+  EXPECT_EQ(status_line_command_written(), command);
+  EXPECT_TRUE(run_through_shell(command).out.starts_with("\x1b[1;34mSonnet"));
+
+  result = vexel({"init"}, copy);
+  EXPECT_TRUE(result.out.starts_with("\"statusLine\" in " + settings + " already runs this vexel")) << result.out;
 }
 
 // Started through a link (as from ~/.local/bin), the program file it points to is wired.

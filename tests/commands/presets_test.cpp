@@ -92,6 +92,28 @@ TEST(RunPreset, PrintsOrWritesAPresetButNeverOverwritesUnasked) {
   EXPECT_TRUE(test::says_no_such_file(result.out)) << result.out;
 }
 
+// --force replaces a regular file, through a link that stays one; a folder
+// is never replaced, --force or not.
+TEST(RunPreset, ReplacesOnlyARegularFile) {
+  test::TempDir dir;
+  const fs::path folder = dir.path() / "conf";
+  fs::create_directories(folder / "inside");
+  for (bool force : {false, true}) {
+    PresetResult result = run_preset({.name = "full", .output = folder, .force = force});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out,
+              folder.string() + " is a folder — left as it is; a preset is written to a regular file only.\n");
+    EXPECT_TRUE(fs::is_directory(folder / "inside"));
+  }
+
+  const fs::path target = dir.write("dotfiles/vexel.toml", "# mine\n");
+  const fs::path link = dir.path() / "vexel.toml";
+  if (!test::make_symlink(target, link)) GTEST_SKIP() << test::k_no_symlinks;
+  EXPECT_EQ(run_preset({.name = "full", .output = link, .force = true}).status, 0);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read_text(target), find_preset("full")->text);
+}
+
 TEST(PresetProcess, ListsPrintsAndRefusesUnknownNames) {
   test::RunResult list = test::run_vexel({.args = {"preset", "--list"}});
   EXPECT_EQ(list.status, 0);

@@ -41,5 +41,29 @@ TEST(UninstallWindows, RemovesTheRunningExecutableFromItsInstallFolder) {
             "Binary not found at " + path_to_utf8(installed) + " \xE2\x80\x94 skipping.");
 }
 
+// Deleting a folder is refused with the same error as deleting a running
+// program: a folder at the executable's path is reported and stays, contents
+// and all; only the running program itself is ever moved aside.
+TEST(UninstallWindows, AFolderAtTheExecutablePathIsReportedAndLeftInPlace) {
+  test::TempDir base, home, temporary;
+  // Written component by component: the paths vexel reports use backslashes alone.
+  fs::path installed = base.write(fs::path("Programs") / "vexel" / "vexel.exe" / "inside.txt", "kept").parent_path();
+  fs::path local_bin = home.write(fs::path(".local") / "bin" / "vexel.exe" / "inside.txt", "kept").parent_path();
+
+  auto result = test::run_vexel({.args = {"uninstall"},
+                                 .env = {{"HOME", path_to_utf8(home.path())},
+                                         {"LOCALAPPDATA", path_to_utf8(base.path())},
+                                         {"TMP", path_to_utf8(temporary.path())},
+                                         {"TEMP", path_to_utf8(temporary.path())}}});
+  EXPECT_EQ(result.status, 0) << result.err;
+  for (const fs::path& folder : {installed, local_bin}) {
+    EXPECT_NE(result.out.find("Could not remove " + path_to_utf8(folder) + ": "), std::string::npos) << result.out;
+    EXPECT_TRUE(fs::is_directory(folder)) << folder;
+  }
+  EXPECT_EQ(result.out.find("Removed: "), std::string::npos) << result.out;
+  EXPECT_EQ(test::read_text(installed / "inside.txt"), "kept");
+  EXPECT_TRUE(fs::is_empty(temporary.path()));
+}
+
 }  // namespace
 }  // namespace vexel

@@ -8,6 +8,7 @@
 #include "support/os.hpp"
 #include "support/run_vexel.hpp"
 #include "support/temp_dir.hpp"
+#include "text/unicode.hpp"
 
 namespace vexel {
 namespace {
@@ -153,6 +154,15 @@ TEST_F(VexelProcess, ExplicitConfigThatCannotLoadFailsAfterTheSessionCheck) {
             std::string::npos)
       << result.err;
 
+  // An empty path is a file that cannot be read, like any other.
+  for (const auto& args : {std::vector<std::string>{"--config", ""}, {"--config="}}) {
+    RunResult empty = run({.args = args, .stdin_text = session()});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.out, "");
+    EXPECT_NE(empty.err.find("vexel: failed to load config: cannot read config file : "), std::string::npos)
+        << empty.err;
+  }
+
   RunResult bad_session = run({.args = {"--config", missing}, .stdin_text = "{"});
   EXPECT_EQ(bad_session.status, 1);
   EXPECT_NE(bad_session.err.find("failed to parse Claude Code session JSON"), std::string::npos);
@@ -175,6 +185,37 @@ TEST_F(VexelProcess, UsageErrorsAndHelp) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Claude Code statusline renderer\n", 0), 0u);
   EXPECT_EQ(help.err, "");
+}
+
+// Arguments, names and file contents echoed in a report or a diagnostic show
+// their control characters and stray bytes as escapes: every line is whole,
+// valid UTF-8 and acts on no terminal.
+TEST_F(VexelProcess, EchoedInputNeverActsOnTheTerminal) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string settings;  // written as the home folder's settings.json
+    std::string shown;     // in standard output or standard error
+  };
+  const Case cases[] = {
+      {{"preset", "x\x1b]0;pwned\a\x1b[2J"}, "", R"(invalid value 'x\x1b]0;pwned\x07\x1b[2J')"},
+      {{"init", "--preset=\xe2\x80\xae"}, "", R"(invalid value '\u{202e}')"},
+      {{"\x7f\xc2\x9b"}, "", R"(unrecognized subcommand '\x7f\u{9b}')"},
+      {{"init"}, R"({"statusLine": {"type": "command", "command": "a\u007f\u001b[2Jb"}})", R"(runs "a\x7f\u001b[2Jb")"},
+      // A character cut short by the JSON reader's own message.
+      {{"init"}, "\xCC\x81{}", R"(last read: '\xcc')"},
+      {{"uninstall"}, "{\"statusLine\": 1, \"\x1b\": }", "Could not parse "},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(home.path() / ".claude");
+    if (!c.settings.empty()) home.write(".claude/settings.json", c.settings);
+    RunResult result = run({.args = c.args, .env = {{"VEXEL_LOG", "warn"}}});
+    const std::string all = result.out + result.err;
+    EXPECT_NE(all.find(c.shown), std::string::npos) << all;
+    EXPECT_TRUE(is_valid_utf8(all)) << all;
+    EXPECT_FALSE(std::any_of(all.begin(), all.end(), [](char ch) {
+      return (ch != '\n' && (ch & 0xE0) == 0) || ch == 0x7F;
+    })) << all;
+  }
 }
 
 // A reader of standard output that went away ends every path with status 1

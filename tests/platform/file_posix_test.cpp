@@ -57,6 +57,34 @@ TEST(ReplaceFilePosix, KeepsTheMode) {
   }
 }
 
+// A FIFO (like a device: as root, /dev/null itself would go) or a folder at
+// the name, or at the end of a link, is never renamed over; no temporary
+// file is left beside it.
+TEST(ReplaceFilePosix, ReplacesNothingButARegularFile) {
+  TempDir dir;
+  const fs::path fifo = dir.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink(fifo, dir.path() / "fifo-link");
+  fs::create_directory(dir.path() / "folder");
+  const std::pair<fs::path, LinkAtPath> cases[] = {
+      {fifo, LinkAtPath::follow},
+      {fifo, LinkAtPath::replace},
+      {dir.path() / "fifo-link", LinkAtPath::follow},
+      {dir.path() / "folder", LinkAtPath::replace},
+  };
+  for (const auto& [path, link] : cases) {
+    auto replaced = replace_file(path, "new", link);
+    ASSERT_FALSE(replaced) << path;
+    EXPECT_EQ(replaced.error(), "not a regular file");
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 3);
+  // A link in a shared folder is replaced itself, never followed.
+  ASSERT_TRUE(replace_file(dir.path() / "fifo-link", "new", LinkAtPath::replace));
+  EXPECT_EQ(read_text(dir.path() / "fifo-link"), "new");
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+}
+
 // New files in shared folders are the user's alone, and are never made
 // through a link planted at the name, not even one that leads nowhere yet.
 TEST(CreateNewFilePosix, IsExclusiveAndReadableByTheUserAlone) {

@@ -29,8 +29,9 @@ struct RunOptions {
   /// VEXEL_API_BASE_URL are unset unless given here, so the user's files never leak in.
   std::map<std::string, std::optional<std::string>> env{};
   std::filesystem::path cwd{};
-  /// The largest file the child may write, in bytes: a write beyond it fails
-  /// as on a full disk (EFBIG, with SIGXFSZ ignored).
+  /// The largest file the child may write, in bytes (POSIX only). The child
+  /// starts with SIGXFSZ's default action, as a host starts it: vexel must make
+  /// a write beyond the limit fail as on a full disk itself.
   std::optional<std::size_t> max_file_bytes{};
   /// Standard output is a pipe whose reader has gone before the child starts:
   /// every write to it fails as for a reader that went away.

@@ -86,13 +86,13 @@ RunResult run_vexel(const RunOptions& options) {
       int file = ::open(options.stdout_file.c_str(), O_WRONLY);
       if (file < 0 || ::dup2(file, 1) < 0) ::_exit(127);
     }
-    // As a real host starts it: with SIGPIPE's default action, not the one
+    // As a real host starts it: with default actions for SIGPIPE and SIGXFSZ, not the ones
     // this test process chose (ignored dispositions survive exec).
     ::signal(SIGPIPE, SIG_DFL);
+    ::signal(SIGXFSZ, SIG_DFL);
     if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(127);
     if (options.max_file_bytes) {
       rlimit limit{*options.max_file_bytes, *options.max_file_bytes};
-      ::signal(SIGXFSZ, SIG_IGN);  // ignored dispositions survive exec
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
     }
     ::execve(argv[0], argv.data(), envp.data());
