@@ -64,7 +64,9 @@ class ForwardSearch {
   std::size_t m_found = std::string_view::npos;
 };
 
-std::string render_token(const LineToken& token, const Context& context, const VexelConfig& config) {
+}  // namespace
+
+std::string render_line_token(const LineToken& token, const Context& context, const VexelConfig& config) {
   switch (token.kind) {
     case LineToken::Kind::text:
       return token.text;
@@ -79,6 +81,8 @@ std::string render_token(const LineToken& token, const Context& context, const V
   }
   return {};
 }
+
+namespace {
 
 // What one status line may still take: module tokens, each a module call or
 // a starship child, and bytes of text. A configuration of a few lines and a
@@ -109,7 +113,7 @@ std::string render_line_within(std::string_view line_template, const Context& co
       }
       --budget.modules;
     }
-    std::string piece = render_token(token, context, config);
+    std::string piece = render_line_token(token, context, config);
     if (piece.size() > budget.bytes) {
       log::warn(k_target, "vexel: the status line is longer than " + std::to_string(k_max_status_bytes) +
                               " bytes; leaving out the rest");
@@ -179,8 +183,7 @@ std::string render_line(std::string_view line_template, const Context& context, 
   return render_line_within(line_template, context, config, budget);
 }
 
-std::vector<std::string> render_lines(const Context& context, const VexelConfig& config) {
-  reset_template_work();
+std::vector<std::string> line_templates(const VexelConfig& config) {
   std::vector<std::string> templates;
   if (config.format) {
     if (config.lines && !config.lines->empty())
@@ -195,10 +198,14 @@ std::vector<std::string> render_lines(const Context& context, const VexelConfig&
   } else if (config.lines) {
     templates = *config.lines;
   }
+  return templates;
+}
 
+std::vector<std::string> render_lines(const Context& context, const VexelConfig& config) {
+  reset_template_work();
   std::vector<std::string> lines;
   RenderBudget budget;
-  for (const std::string& line_template : templates) {
+  for (const std::string& line_template : line_templates(config)) {
     std::string line = render_line_within(line_template, context, config, budget);
     if (!line.empty()) lines.push_back(std::move(line));
     if (budget.spent) break;
