@@ -62,6 +62,7 @@ class AccountServiceRender : public ::testing::Test {
     env.emplace("VEXEL_API_BASE_URL", m_server.base_url());
     env.emplace("SSL_CERT_FILE", m_server.cert_file().string());
     env.emplace("NO_COLOR", "1");
+    env.emplace("LOCALAPPDATA", local_app_data());
     return test::run_vexel({.args = {"--config", (m_dir.path() / "vexel.toml").string()},
                             .stdin_text = R"({"transcript_path":)" + test::json_string(transcript) + "}",
                             .env = std::move(env)});
@@ -71,9 +72,11 @@ class AccountServiceRender : public ::testing::Test {
   std::filesystem::path shared_folder() const {
     test::ScopedEnv home("HOME", m_home.string());
     test::ScopedEnv xdg("XDG_CACHE_HOME", std::nullopt);
-    test::ScopedEnv local("LOCALAPPDATA", std::nullopt);
+    test::ScopedEnv local("LOCALAPPDATA", local_app_data());
     return *platform::vexel_cache_folder();
   }
+  // Where Windows keeps vexel's own cache folder, under the test's home directory.
+  std::string local_app_data() const { return (m_home / "AppData" / "Local").string(); }
 };
 
 constexpr const char* k_usage_line =
@@ -218,7 +221,7 @@ TEST_F(AccountServiceRender, TheTokenIsNeverWrittenOrLogged) {
     step.arrange();
     // Expired caches and cooldowns, so every step really reaches the service or the credentials.
     std::filesystem::remove_all(m_home / ".claude/projects/p/vexel");
-    std::filesystem::remove_all(m_home / ".cache");
+    std::filesystem::remove_all(shared_folder());
     auto result = render(lines, {{"VEXEL_LOG", "debug"}});
     EXPECT_EQ(result.status, 0) << step.name;
     EXPECT_NE(result.err.find(step.logged), std::string::npos) << step.name << "\n" << result.err;
