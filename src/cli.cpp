@@ -12,7 +12,8 @@ constexpr std::string_view k_about = "Claude Code statusline renderer";
 // The commands in the order help lists them. Their texts are returned by
 // switches rather than kept in a table of strings: a table of pointers costs
 // every start of a position-independent executable its relocations.
-constexpr CliCommand k_commands[] = {CliCommand::doctor, CliCommand::explain, CliCommand::init, CliCommand::preset,
+constexpr CliCommand k_commands[] = {CliCommand::doctor, CliCommand::explain, CliCommand::init,
+                                     CliCommand::preset, CliCommand::timings,
                                      CliCommand::uninstall};
 
 std::string_view word(CliCommand command) {
@@ -25,6 +26,8 @@ std::string_view word(CliCommand command) {
       return "init";
     case CliCommand::preset:
       return "preset";
+    case CliCommand::timings:
+      return "timings";
     case CliCommand::uninstall:
       return "uninstall";
   }
@@ -41,6 +44,8 @@ std::string_view about(CliCommand command) {
       return "Wire vexel into Claude Code's settings.json and write a starter config";
     case CliCommand::preset:
       return "Print a built-in configuration preset, or write it to a file";
+    case CliCommand::timings:
+      return "Render once and show how long each token took, and where its text came from";
     case CliCommand::uninstall:
       return "Remove vexel binary and settings.json entry";
   }

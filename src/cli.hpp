@@ -11,7 +11,7 @@
 
 namespace vexel {
 
-enum class CliCommand { doctor, explain, init, preset, uninstall };
+enum class CliCommand { doctor, explain, init, preset, timings, uninstall };
 
 /// The parsed command line.
 struct Cli {

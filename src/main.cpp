@@ -12,6 +12,7 @@
 #include "commands/explain.hpp"
 #include "commands/init.hpp"
 #include "commands/presets.hpp"
+#include "commands/timings.hpp"
 #include "commands/uninstall.hpp"
 #include "config/config.hpp"
 #include "config/discovery.hpp"
@@ -128,6 +129,10 @@ int run(std::span<const std::string_view> args) {
   }
   if (cli->command == vexel::CliCommand::uninstall) return uninstall();
   if (cli->command == vexel::CliCommand::doctor) return doctor(*cli);
+  if (cli->command == vexel::CliCommand::timings) {
+    auto timings = vexel::run_timings(cli->config);
+    return timings.out.empty() ? timings.status : finish_with(timings.out, timings.status);
+  }
   if (cli->command == vexel::CliCommand::init) return init(*cli);
   if (cli->command == vexel::CliCommand::preset) {
     auto result = vexel::run_preset({cli->list, cli->preset.value_or(""), cli->output, cli->force});

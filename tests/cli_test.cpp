@@ -88,6 +88,7 @@ TEST(ParseCli, InitAndPresetAreListedAndDescribed) {
                             "  explain    Show each native module's current rendered value and config source\n"
                             "  init       Wire vexel into Claude Code's settings.json and write a starter config\n"
                             "  preset     Print a built-in configuration preset, or write it to a file\n"
+                            "  timings    Render once and show how long each token took, and where its text came from\n"
                             "  uninstall  Remove vexel binary and settings.json entry\n"),
       std::string::npos)
       << help.error().out;

@@ -8,6 +8,7 @@
 #include "account/network_budget.hpp"
 #include "log.hpp"
 #include "platform/clock.hpp"
+#include "platform/env.hpp"
 #include "platform/file.hpp"
 #include "session/transcript_cache.hpp"
 #include "text/strict_json.hpp"
@@ -55,8 +56,8 @@ tl::expected<AccountProfile, std::string> parse_profile_response(std::string_vie
   return profile;
 }
 
-tl::expected<AccountProfile, std::string> fetch_profile(const std::string& token) {
-  auto body = account_service_get("/api/oauth/profile", token);
+tl::expected<AccountProfile, std::string> fetch_profile(const std::string& token, RetryAdvice* advice) {
+  auto body = account_service_get("/api/oauth/profile", token, advice);
   if (!body) return tl::unexpected(body.error());
   auto profile = parse_profile_response(*body);
   if (!profile) return tl::unexpected("unexpected response format: " + profile.error());
@@ -68,8 +69,14 @@ std::optional<AccountProfile> fetch_profile_with_timeout(std::string token) {
 }
 
 std::optional<AccountProfile> fetch_profile_with_timeout(std::string token, NetworkBudget& budget) {
+  return fetch_profile_with_timeout(std::move(token), budget, nullptr);
+}
+
+std::optional<AccountProfile> fetch_profile_with_timeout(std::string token, NetworkBudget& budget,
+                                                         std::shared_ptr<RetryAdvice> advice) {
   return fetch_within_budget<AccountProfile>(
-      "vexel.account", "vexel::modules", [token = std::move(token)] { return fetch_profile(token); }, budget);
+      "vexel.account", "vexel::modules",
+      [token = std::move(token), advice = std::move(advice)] { return fetch_profile(token, advice.get()); }, budget);
 }
 
 std::string profile_cache_envelope(const AccountProfile& profile, std::uint64_t expires_at,
@@ -91,7 +98,13 @@ std::optional<AccountProfile> read_profile_cache(const std::string& transcript_p
                                                  const std::optional<std::string>& fingerprint, std::uint64_t now) {
   auto file = transcript_cache_file(transcript_path, k_cache_suffix);
   if (!file) return std::nullopt;
-  auto text = platform::read_file(*file, k_max_cache_bytes);
+  return read_profile_cache_file(*file, allow_stale, fingerprint, now);
+}
+
+std::optional<AccountProfile> read_profile_cache_file(const std::filesystem::path& file, AllowStale allow_stale,
+                                                      const std::optional<std::string>& fingerprint,
+                                                      std::uint64_t now) {
+  auto text = platform::read_file(file, k_max_cache_bytes);
   if (!text) return std::nullopt;
   auto envelope = parse_strict_json(*text);
   if (!envelope || !envelope->is_object()) return std::nullopt;
@@ -121,7 +134,12 @@ void write_profile_cache(const std::string& transcript_path, const AccountProfil
                          const std::optional<std::string>& fingerprint, std::uint64_t now) {
   auto file = transcript_cache_file(transcript_path, k_cache_suffix);
   if (!file) return;
-  write_cache_file(*file, profile_cache_envelope(profile, cache_expiry(now, ttl), fingerprint));
+  write_profile_cache_file(*file, profile, ttl, fingerprint, now);
+}
+
+void write_profile_cache_file(const std::filesystem::path& file, const AccountProfile& profile, std::uint64_t ttl,
+                              const std::optional<std::string>& fingerprint, std::uint64_t now) {
+  write_cache_file(file, profile_cache_envelope(profile, cache_expiry(now, ttl), fingerprint));
 }
 
 std::optional<AccountProfile> compute_account_profile(const Context& context, const VexelConfig& config,
@@ -143,13 +161,31 @@ std::optional<AccountProfile> compute_account_profile(const Context& context, co
       .cooldown = FailureCooldown(transcript_path, k_marker_suffix),
       .sources = sources,
   };
+  if (sources.shared_folder) {
+    endpoint.shared = SharedAccountCache<AccountProfile>{
+        .folder = *sources.shared_folder,
+        .name = "account-profile",
+        .format = {read_profile_cache_file, write_profile_cache_file},
+        .ttl = ttl,
+        .session_file = transcript_cache_file(transcript_path, k_cache_suffix),
+        .wait = sources.wait,
+    };
+  }
   return endpoint.ask(*token);
 }
 
+ProfileSources live_profile_sources() {
+  return {platform::now_epoch_seconds,
+          [](std::string token) -> Fetched<AccountProfile> {
+            auto advice = std::make_shared<RetryAdvice>();
+            auto profile = fetch_profile_with_timeout(std::move(token), process_network_budget(), advice);
+            return {std::move(profile), advice->get()};
+          },
+          platform::vexel_cache_folder(), live_request_wait()};
+}
+
 std::optional<AccountProfile> get_account_profile(const Context& context, const VexelConfig& config) {
-  return compute_account_profile(context, config, {platform::now_epoch_seconds, [](std::string token) {
-                                                     return fetch_profile_with_timeout(std::move(token));
-                                                   }});
+  return compute_account_profile(context, config, live_profile_sources());
 }
 
 }  // namespace vexel

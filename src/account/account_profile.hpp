@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tl/expected.hpp>
 
 #include "account/cached_endpoint.hpp"
+#include "account/retry_after.hpp"
 #include "config/config.hpp"
 #include "session/context.hpp"
 
@@ -29,7 +32,7 @@ struct AccountProfile {
 tl::expected<AccountProfile, std::string> parse_profile_response(std::string_view body);
 
 /// One GET of "/api/oauth/profile" with `token`; the profile or an error text.
-tl::expected<AccountProfile, std::string> fetch_profile(const std::string& token);
+tl::expected<AccountProfile, std::string> fetch_profile(const std::string& token, RetryAdvice* advice = nullptr);
 
 class NetworkBudget;
 
@@ -39,6 +42,9 @@ class NetworkBudget;
 std::optional<AccountProfile> fetch_profile_with_timeout(std::string token);
 /// The same within `budget`.
 std::optional<AccountProfile> fetch_profile_with_timeout(std::string token, NetworkBudget& budget);
+/// The same, telling `advice` the wait a 429 or 503 answer asked for.
+std::optional<AccountProfile> fetch_profile_with_timeout(std::string token, NetworkBudget& budget,
+                                                         std::shared_ptr<RetryAdvice> advice);
 
 /// The cache file's content: compact JSON, members in their fixed order.
 std::string profile_cache_envelope(const AccountProfile& profile, std::uint64_t expires_at,
@@ -49,9 +55,16 @@ std::string profile_cache_envelope(const AccountProfile& profile, std::uint64_t 
 std::optional<AccountProfile> read_profile_cache(const std::string& transcript_path, AllowStale allow_stale,
                                                  const std::optional<std::string>& fingerprint, std::uint64_t now);
 
+/// The same from the cache file `file`, wherever it lies.
+std::optional<AccountProfile> read_profile_cache_file(const std::filesystem::path& file, AllowStale allow_stale,
+                                                      const std::optional<std::string>& fingerprint, std::uint64_t now);
+
 /// Replaces the cached profile, fresh for `ttl` seconds from `now`.
 void write_profile_cache(const std::string& transcript_path, const AccountProfile& profile, std::uint64_t ttl,
                          const std::optional<std::string>& fingerprint, std::uint64_t now);
+/// The same in the cache file `file`.
+void write_profile_cache_file(const std::filesystem::path& file, const AccountProfile& profile, std::uint64_t ttl,
+                              const std::optional<std::string>& fingerprint, std::uint64_t now);
 
 /// What `compute_account_profile` reaches outside the session and the files.
 using ProfileSources = EndpointSources<AccountProfile>;
@@ -63,7 +76,11 @@ using ProfileSources = EndpointSources<AccountProfile>;
 std::optional<AccountProfile> compute_account_profile(const Context& context, const VexelConfig& config,
                                                       const ProfileSources& sources);
 
-/// `compute_account_profile` with the wall clock and the real endpoint.
+/// The sources of a real render: the wall clock, the profile endpoint and
+/// vexel's own cache folder, shared by every session.
+ProfileSources live_profile_sources();
+
+/// `compute_account_profile` with the live sources.
 std::optional<AccountProfile> get_account_profile(const Context& context, const VexelConfig& config);
 
 }  // namespace vexel

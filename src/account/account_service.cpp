@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/clock.hpp"
 #include "platform/env.hpp"
 #include "platform/http.hpp"
 #include "text/unicode.hpp"
@@ -93,7 +94,8 @@ std::string_view http_reason_phrase(int status) {
   return "<unknown status code>";
 }
 
-tl::expected<std::string, std::string> account_service_get(std::string_view path, const std::string& token) {
+tl::expected<std::string, std::string> account_service_get(std::string_view path, const std::string& token,
+                                                           RetryAdvice* advice) {
   platform::HttpRequest request;
   request.url = account_service_base_url() + std::string(path);
   request.headers = {{"Authorization", "Bearer " + token}, {"anthropic-beta", "oauth-2025-04-20"}};
@@ -101,6 +103,9 @@ tl::expected<std::string, std::string> account_service_get(std::string_view path
 
   auto response = platform::http_get(request);
   if (!response) return tl::unexpected("network error: " + response.error());
+  if ((response->status == 429 || response->status == 503) && advice != nullptr) {
+    if (auto wait = parse_retry_after(response->retry_after, platform::now_epoch_seconds())) advice->set(*wait);
+  }
   if (response->status != 200)
     return tl::unexpected("API returned " + std::to_string(response->status) + " " +
                           std::string(http_reason_phrase(response->status)));

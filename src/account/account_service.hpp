@@ -4,6 +4,8 @@
 #include <string_view>
 #include <tl/expected.hpp>
 
+#include "account/retry_after.hpp"
+
 /// The request rules shared by the usage and profile endpoints of the account service.
 namespace vexel {
 
@@ -18,7 +20,9 @@ std::string_view http_reason_phrase(int status);
 /// One authenticated GET of `path` (such as "/api/oauth/usage"), limited to
 /// 1.5 seconds in all. Gives the body text of a 200 response, or an error text
 /// starting "network error: ", "API returned " or "failed to read response
-/// body: ". The token goes only into the Authorization header.
-tl::expected<std::string, std::string> account_service_get(std::string_view path, const std::string& token);
+/// body: ". The token goes only into the Authorization header. A 429 or 503
+/// answer with a Retry-After header sets `advice`, when given, to its wait.
+tl::expected<std::string, std::string> account_service_get(std::string_view path, const std::string& token,
+                                                           RetryAdvice* advice = nullptr);
 
 }  // namespace vexel

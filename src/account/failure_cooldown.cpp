@@ -23,16 +23,17 @@ std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
 
 }  // namespace
 
-void FailureCooldown::start(std::uint64_t now) const {
-  auto file = transcript_cache_file(m_transcript_path, m_marker_suffix);
-  if (!file) return;
-  write_cache_file(*file, std::to_string(cache_expiry(now, k_fetch_cooldown_seconds)));
+FailureCooldown::FailureCooldown(const std::string& transcript_path, std::string_view marker_suffix)
+    : m_marker(transcript_cache_file(transcript_path, marker_suffix)) {}
+
+void FailureCooldown::start(std::uint64_t now, std::uint64_t length) const {
+  if (!m_marker) return;
+  write_cache_file(*m_marker, std::to_string(cache_expiry(now, length)));
 }
 
 bool FailureCooldown::active(std::uint64_t now) const {
-  auto file = transcript_cache_file(m_transcript_path, m_marker_suffix);
-  if (!file) return false;
-  auto text = platform::read_file(*file, k_max_cache_bytes);
+  if (!m_marker) return false;
+  auto text = platform::read_file(*m_marker, k_max_cache_bytes);
   if (!text || !is_valid_utf8(*text)) return false;
   auto until = parse_unsigned(trim_unicode_whitespace(*text));
   return until && now < *until;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,12 +19,13 @@ inline constexpr std::uint64_t k_fetch_cooldown_seconds = 30;
 /// process: a hung service would otherwise cost each one the whole wait.
 class FailureCooldown {
  public:
-  FailureCooldown(std::string transcript_path, std::string_view marker_suffix)
-      : m_transcript_path(std::move(transcript_path)), m_marker_suffix(marker_suffix) {}
+  FailureCooldown(const std::string& transcript_path, std::string_view marker_suffix);
+  /// A cooldown kept in the marker file `marker` (shared by every session of an account).
+  explicit FailureCooldown(std::filesystem::path marker) : m_marker(std::move(marker)) {}
 
-  /// Starts a cooldown from `now`. Failures are ignored; without a cache
-  /// location nothing is written.
-  void start(std::uint64_t now) const;
+  /// Starts a cooldown of `length` seconds from `now`. Failures are ignored;
+  /// without a cache location nothing is written.
+  void start(std::uint64_t now, std::uint64_t length = k_fetch_cooldown_seconds) const;
 
   /// True while the marker names a second after `now` (white space around the
   /// number and a leading "+" allowed). A missing, unreadable or malformed
@@ -30,8 +33,7 @@ class FailureCooldown {
   bool active(std::uint64_t now) const;
 
  private:
-  std::string m_transcript_path;
-  std::string m_marker_suffix;
+  std::optional<std::filesystem::path> m_marker;
 };
 
 }  // namespace vexel

@@ -34,6 +34,8 @@ class NetworkBudget {
   /// it is spent.
   std::chrono::milliseconds claim();
   std::chrono::milliseconds total() const { return m_total; }
+  /// Whether a fetch (or a wait for another process's) has claimed it yet.
+  bool started() const { return m_end.has_value(); }
 
  private:
   std::chrono::milliseconds m_total;

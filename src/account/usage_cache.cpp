@@ -4,8 +4,10 @@
 #include <nlohmann/json.hpp>
 
 #include "account/credentials.hpp"
+#include "account/network_budget.hpp"
 #include "log.hpp"
 #include "platform/clock.hpp"
+#include "platform/env.hpp"
 #include "platform/file.hpp"
 #include "session/transcript_cache.hpp"
 #include "text/strict_json.hpp"
@@ -168,7 +170,12 @@ std::optional<UsageLimitsData> read_usage_cache(const std::string& transcript_pa
                                                 const std::optional<std::string>& fingerprint, std::uint64_t now) {
   auto file = transcript_cache_file(transcript_path, k_cache_suffix);
   if (!file) return std::nullopt;
-  auto text = platform::read_file(*file, k_max_cache_bytes);
+  return read_usage_cache_file(*file, allow_stale, fingerprint, now);
+}
+
+std::optional<UsageLimitsData> read_usage_cache_file(const std::filesystem::path& file, AllowStale allow_stale,
+                                                     const std::optional<std::string>& fingerprint, std::uint64_t now) {
+  auto text = platform::read_file(file, k_max_cache_bytes);
   if (!text) return std::nullopt;
   auto envelope = parse_envelope(*text);
   if (!envelope) return std::nullopt;
@@ -183,11 +190,22 @@ void write_usage_cache(const std::string& transcript_path, const UsageLimitsData
                        const std::optional<std::string>& fingerprint, std::uint64_t now) {
   auto file = transcript_cache_file(transcript_path, k_cache_suffix);
   if (!file) return;
-  write_cache_file(*file, usage_cache_envelope(data, cache_expiry(now, ttl), fingerprint));
+  write_usage_cache_file(*file, data, ttl, fingerprint, now);
+}
+
+void write_usage_cache_file(const std::filesystem::path& file, const UsageLimitsData& data, std::uint64_t ttl,
+                            const std::optional<std::string>& fingerprint, std::uint64_t now) {
+  write_cache_file(file, usage_cache_envelope(data, cache_expiry(now, ttl), fingerprint));
 }
 
 UsageSources live_usage_sources() {
-  return {platform::now_epoch_seconds, [](std::string token) { return fetch_usage_with_timeout(std::move(token)); }};
+  return {platform::now_epoch_seconds,
+          [](std::string token) -> Fetched<UsageLimitsData> {
+            auto advice = std::make_shared<RetryAdvice>();
+            auto data = fetch_usage_with_timeout(std::move(token), process_network_budget(), advice);
+            return {std::move(data), advice->get()};
+          },
+          platform::vexel_cache_folder(), live_request_wait()};
 }
 
 std::optional<UsageLimitsData> compute_usage_limits(const Context& context, const VexelConfig& config,
@@ -211,6 +229,16 @@ std::optional<UsageLimitsData> compute_usage_limits(const Context& context, cons
       .cooldown = FailureCooldown(transcript_path, k_marker_suffix),
       .sources = sources,
   };
+  if (sources.shared_folder) {
+    endpoint.shared = SharedAccountCache<UsageLimitsData>{
+        .folder = *sources.shared_folder,
+        .name = "usage-limits",
+        .format = {read_usage_cache_file, write_usage_cache_file},
+        .ttl = ttl,
+        .session_file = transcript_cache_file(transcript_path, k_cache_suffix),
+        .wait = sources.wait,
+    };
+  }
   return combine(token ? endpoint.ask(*token) : endpoint.cached_without_token(), session);
 }
 

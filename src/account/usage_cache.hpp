@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,14 +29,22 @@ std::optional<UsageLimitsData> read_usage_cache(const std::string& transcript_pa
 std::optional<UsageLimitsData> read_usage_cache(const std::string& transcript_path, AllowStale allow_stale,
                                                 const std::optional<std::string>& fingerprint, std::uint64_t now);
 
+/// The same from the cache file `file`, wherever it lies.
+std::optional<UsageLimitsData> read_usage_cache_file(const std::filesystem::path& file, AllowStale allow_stale,
+                                                     const std::optional<std::string>& fingerprint, std::uint64_t now);
+
 /// Replaces the cache entry with `data`, fresh for `ttl` seconds from `now`.
 void write_usage_cache(const std::string& transcript_path, const UsageLimitsData& data, std::uint64_t ttl,
                        const std::optional<std::string>& fingerprint, std::uint64_t now);
+/// The same in the cache file `file`.
+void write_usage_cache_file(const std::filesystem::path& file, const UsageLimitsData& data, std::uint64_t ttl,
+                            const std::optional<std::string>& fingerprint, std::uint64_t now);
 
 /// What `compute_usage_limits` reaches outside the session and the files.
 using UsageSources = EndpointSources<UsageLimitsData>;
 
-/// The sources of a real render: the wall clock and the usage endpoint.
+/// The sources of a real render: the wall clock, the usage endpoint and
+/// vexel's own cache folder, shared by every session.
 UsageSources live_usage_sources();
 
 /// One computation of the usage data, without the per-process memo.

@@ -117,8 +117,8 @@ tl::expected<UsageLimitsData, std::string> parse_usage_response(std::string_view
   return convert_response(*response);
 }
 
-tl::expected<UsageLimitsData, std::string> fetch_usage(const std::string& token) {
-  auto body = account_service_get("/api/oauth/usage", token);
+tl::expected<UsageLimitsData, std::string> fetch_usage(const std::string& token, RetryAdvice* advice) {
+  auto body = account_service_get("/api/oauth/usage", token, advice);
   if (!body) return tl::unexpected(body.error());
   auto data = parse_usage_response(*body);
   if (!data) return tl::unexpected("unexpected response format: " + data.error());
@@ -130,9 +130,14 @@ std::optional<UsageLimitsData> fetch_usage_with_timeout(std::string token) {
 }
 
 std::optional<UsageLimitsData> fetch_usage_with_timeout(std::string token, NetworkBudget& budget) {
+  return fetch_usage_with_timeout(std::move(token), budget, nullptr);
+}
+
+std::optional<UsageLimitsData> fetch_usage_with_timeout(std::string token, NetworkBudget& budget,
+                                                        std::shared_ptr<RetryAdvice> advice) {
   return fetch_within_budget<UsageLimitsData>(
-      "vexel.usage_limits", "vexel::modules::usage_limits", [token = std::move(token)] { return fetch_usage(token); },
-      budget);
+      "vexel.usage_limits", "vexel::modules::usage_limits",
+      [token = std::move(token), advice = std::move(advice)] { return fetch_usage(token, advice.get()); }, budget);
 }
 
 std::optional<std::uint64_t> parse_reset_timestamp(std::string_view text) {

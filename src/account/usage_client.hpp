@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tl/expected.hpp>
+
+#include "account/retry_after.hpp"
 
 /// The account service's usage endpoint and the record it normalises to.
 namespace vexel {
@@ -42,7 +45,7 @@ tl::expected<UsageLimitsData, std::string> parse_usage_response(std::string_view
 /// One GET of "/api/oauth/usage" with `token`; the data or an error text
 /// ("network error: …", "API returned …", "failed to read response body: …",
 /// "unexpected response format: …").
-tl::expected<UsageLimitsData, std::string> fetch_usage(const std::string& token);
+tl::expected<UsageLimitsData, std::string> fetch_usage(const std::string& token, RetryAdvice* advice = nullptr);
 
 class NetworkBudget;
 
@@ -52,6 +55,9 @@ class NetworkBudget;
 std::optional<UsageLimitsData> fetch_usage_with_timeout(std::string token);
 /// The same within `budget`.
 std::optional<UsageLimitsData> fetch_usage_with_timeout(std::string token, NetworkBudget& budget);
+/// The same, telling `advice` the wait a 429 or 503 answer asked for.
+std::optional<UsageLimitsData> fetch_usage_with_timeout(std::string token, NetworkBudget& budget,
+                                                        std::shared_ptr<RetryAdvice> advice);
 
 /// Epoch seconds of a service timestamp such as 2025-01-31T14:00:00.123456+00:00
 /// (UTC only: "Z" or "+00:00", or no offset); nothing when it does not read.

@@ -2,6 +2,7 @@
 
 #include "commands/explain_hints.hpp"
 #include "commands/explain_layout.hpp"
+#include "commands/report_text.hpp"
 #include "commands/sample_session.hpp"
 #include "config/discovery.hpp"
 #include "log.hpp"
@@ -26,45 +27,8 @@ std::string repeat(std::string_view piece, std::size_t count) {
   return out;
 }
 
-// Pads to `width` characters (code points, not bytes); longer texts stay whole.
-std::string pad(std::string text, std::size_t width) {
-  std::size_t length = count_code_points(text);
-  if (length < width) text.append(width - length, ' ');
-  return text;
-}
-
-// Drops terminal escapes: every ESC, after "ESC[" everything up to the next
-// ASCII letter, and after "ESC]" everything up to its end.
-std::string strip_escapes(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\x1b') {
-      out += text[i];
-      continue;
-    }
-    if (i + 1 < text.size() && text[i + 1] == ']') {
-      // An operating-system command such as a hyperlink, up to its BEL or ESC and backslash.
-      std::size_t j = i + 2;
-      while (j < text.size() && text[j] != '\a' && text[j] != '\x1b') ++j;
-      i = j < text.size() && text[j] == '\x1b' && j + 1 < text.size() && text[j + 1] == '\\' ? j + 1 : j;
-      continue;
-    }
-    if (i + 1 < text.size() && text[i + 1] == '[') {
-      std::size_t j = i + 2;
-      while (j < text.size() && !((text[j] >= 'A' && text[j] <= 'Z') || (text[j] >= 'a' && text[j] <= 'z'))) ++j;
-      i = j;  // the letter itself is dropped too
-    }
-  }
-  return out;
-}
-
-// At most 30 characters: a longer value keeps its first 29 and gains an ellipsis.
-std::string fit_value(std::string_view text) {
-  if (count_code_points(text) <= k_value_width) return std::string(text);
-  std::size_t pos = 0;
-  for (std::size_t kept = 0; kept < k_value_width - 1; ++kept) next_code_point(text, pos);
-  return std::string(text.substr(0, pos)) + "…";
-}
+// At most 30 characters.
+std::string fit_value(std::string_view text) { return fit_text(text, k_value_width); }
 
 std::string row(const std::string& name, const std::string& value, const std::string& config) {
   return pad(name, k_name_width) + " " + pad(value, k_value_width) + " " + config;
@@ -99,27 +63,6 @@ bool listed(std::string_view name, const VexelConfig& config) {
     if (names_token(config, token.name)) return true;
   return false;
 }
-
-struct ExplainSession {
-  Context context;
-  std::vector<std::string> notes;
-};
-
-ExplainSession obtain_session() {
-  if (!platform::stdin_is_terminal()) {
-    auto piped = read_session();
-    if (piped) return {std::move(*piped), {}};
-    log::warn("vexel::explain",
-              "vexel explain: failed to parse stdin JSON: " + piped.error() + " — falling back to sample context");
-  }
-  // The sample names a made-up transcript: nothing may be created beside it.
-  suspend_cache_writes();
-  SampleSession sample = sample_session();
-  ExplainSession session{std::move(sample.context), {}};
-  if (sample.note) session.notes.push_back(std::move(*sample.note));
-  return session;
-}
-
 }  // namespace
 
 std::string build_explain_report(const Context& context, const VexelConfig& config, const ConfigSource& source,
@@ -167,7 +110,7 @@ std::string build_explain_report(const Context& context, const VexelConfig& conf
 }
 
 std::string explain_report(const std::optional<std::filesystem::path>& config_path) {
-  ExplainSession session = obtain_session();
+  ReportSession session = report_session("explain");
   std::optional<std::string> current_dir;
   if (session.context.workspace) current_dir = session.context.workspace->current_dir;
   DiscoveredConfig discovered = discover_config(config_path, current_dir);

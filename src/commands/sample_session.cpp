@@ -7,9 +7,11 @@
 #include "platform/env.hpp"
 #include "platform/file.hpp"
 #include "platform/path.hpp"
+#include "platform/terminal.hpp"
 #include "session/context.hpp"
 #include "session/session_json.hpp"
 #include "session/session_reader.hpp"
+#include "session/transcript_cache.hpp"
 #include "text/unicode.hpp"
 
 namespace vexel {
@@ -141,6 +143,21 @@ SampleSession sample_session() {
   }
   sample.context = parse_built_in();
   return sample;
+}
+
+ReportSession report_session(std::string_view command) {
+  if (!platform::stdin_is_terminal()) {
+    auto piped = read_session();
+    if (piped) return {std::move(*piped), {}};
+    log::warn("vexel::" + std::string(command), "vexel " + std::string(command) + ": failed to parse stdin JSON: " +
+                                                    piped.error() + " — falling back to sample context");
+  }
+  // The sample names a made-up transcript: nothing may be created beside it.
+  suspend_cache_writes();
+  SampleSession sample = sample_session();
+  ReportSession session{std::move(sample.context), {}};
+  if (sample.note) session.notes.push_back(std::move(*sample.note));
+  return session;
 }
 
 }  // namespace vexel

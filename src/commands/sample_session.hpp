@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "session/context.hpp"
 
@@ -28,5 +29,16 @@ std::optional<std::filesystem::path> sample_session_path();
 /// copy is created when missing (the note says so) and never rewritten. Every
 /// file failure falls back to the built-in document silently.
 SampleSession sample_session();
+
+/// The session a report runs on, with the notes that end it.
+struct ReportSession {
+  Context context;
+  std::vector<std::string> notes;
+};
+
+/// The session piped on standard input, else (standard input is a terminal,
+/// or its document does not parse: a warning of `vexel <command>` says so)
+/// the sample session, beside whose made-up transcript nothing is written.
+ReportSession report_session(std::string_view command);
 
 }  // namespace vexel

@@ -138,6 +138,20 @@ void remove_cache_folders(const fs::path& home, const ReportLine& report) {
   }
 }
 
+// vexel's own cache folder, where every session of an account shares its
+// answers. Reported only when there is one: an installation that never
+// fetched anything made none.
+void remove_shared_cache_folder(const ReportLine& report) {
+  std::optional<fs::path> folder = platform::vexel_cache_folder();
+  if (!folder || !platform::file_info(*folder)) return;
+  const std::string shown = platform::path_to_utf8(*folder);
+  if (auto removed = platform::remove_tree(*folder); removed) {
+    report("Removed the shared vexel cache directory " + shown + ".");
+  } else {
+    report("Could not remove " + shown + ": " + removed.error());
+  }
+}
+
 }  // namespace
 
 void run_uninstall(const ReportLine& shown_report) {
@@ -150,6 +164,7 @@ void run_uninstall(const ReportLine& shown_report) {
   remove_executables(*home, report);
   remove_status_line(*home, report);
   remove_cache_folders(*home, report);
+  remove_shared_cache_folder(report);
 }
 
 }  // namespace vexel

@@ -1,4 +1,5 @@
 #include "platform/env.hpp"
+#include "platform/path.hpp"
 #include "platform/win32_util.hpp"
 #include "text/unicode.hpp"
 
@@ -36,5 +37,13 @@ std::optional<std::string> env_var(const char* name) {
 }
 
 bool env_var_is_set(const char* name) { return wide_value(name).has_value(); }
+
+std::optional<std::filesystem::path> vexel_cache_folder() {
+  auto local = env_var("LOCALAPPDATA");
+  if (!local) return std::nullopt;
+  std::filesystem::path folder = path_from_utf8(*local);
+  if (!folder.is_absolute()) return std::nullopt;
+  return folder / "vexel";
+}
 
 }  // namespace vexel::platform

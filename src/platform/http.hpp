@@ -22,6 +22,8 @@ struct HttpRequest {
 struct HttpResponse {
   int status = 0;
   std::string body;  ///< raw bytes, not checked for UTF-8
+  /// The Retry-After header's value as sent (trimmed), "" when there is none.
+  std::string retry_after{};
 };
 
 /// Sends the request with certificate verification (a CA bundle named by

@@ -19,6 +19,11 @@ constexpr std::size_t k_status_digits = 3;
 // curl ends itself at the request's time limit and says so; only a curl that
 // does not (stuck on a name lookup, stopped) is killed, this much later.
 constexpr std::chrono::milliseconds k_kill_grace{250};
+// curl writes the Retry-After header on a line of its own on standard error,
+// after this mark, so the body on standard output stays as it came.
+constexpr std::string_view k_retry_after_mark = "vexel-retry-after:";
+// The most of that line that is kept; a longer value is no wait anyone asked for.
+constexpr std::size_t k_max_retry_after = 64;
 
 bool names_a_file(const std::string& path) {
   struct stat st {};
@@ -41,7 +46,7 @@ std::string error_line(std::string_view text) {
     std::string_view line = text.substr(start, end - start);
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
     if (line.starts_with("curl: (")) return std::string(line);
-    if (!line.empty()) last = line;
+    if (!line.empty() && !line.starts_with(k_retry_after_mark)) last = line;
     start = end + 1;
   }
   return std::string(last);
@@ -64,6 +69,19 @@ std::string describe_failure(std::string_view err, const HttpRequest& request, i
   return text;
 }
 
+// The value curl wrote after the mark, trimmed; "" when it wrote none.
+std::string retry_after_value(std::string_view err) {
+  auto at = err.rfind(k_retry_after_mark);
+  if (at == std::string_view::npos) return "";
+  std::string_view value = err.substr(at + k_retry_after_mark.size());
+  value = value.substr(0, value.find('\n'));
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+    value.remove_suffix(1);
+  if (value.size() > k_max_retry_after) return "";
+  return std::string(value);
+}
+
 }  // namespace
 
 tl::expected<HttpResponse, std::string> http_get(const HttpRequest& request) {
@@ -82,8 +100,17 @@ tl::expected<HttpResponse, std::string> http_get(const HttpRequest& request) {
   child.program = k_curl;
   child.args = {
       "--disable",  // never a user's .curlrc (it could turn verification off); must come first
-      "--silent",  "--show-error", "--globoff",   "--proto",      "=https", "--max-time", seconds_text(request.timeout),
-      "--header",  "@-",           "--write-out", "%{http_code}",
+      "--silent",
+      "--show-error",
+      "--globoff",
+      "--proto",
+      "=https",
+      "--max-time",
+      seconds_text(request.timeout),
+      "--header",
+      "@-",
+      "--write-out",
+      std::string("%{http_code}%{stderr}\n") + std::string(k_retry_after_mark) + "%header{retry-after}\n",
   };
   if (auto bundle = env_var("SSL_CERT_FILE"); bundle && names_a_file(*bundle)) {
     child.args.push_back("--cacert");
@@ -116,7 +143,7 @@ tl::expected<HttpResponse, std::string> http_get(const HttpRequest& request) {
   }
   if (status == 0) return tl::unexpected(std::string("no response received"));
   out.resize(out.size() - k_status_digits);
-  return HttpResponse{status, std::move(out)};
+  return HttpResponse{status, std::move(out), retry_after_value(finished->err)};
 }
 
 }  // namespace vexel::platform

@@ -434,6 +434,12 @@ tl::expected<HttpResponse, std::string> perform(const WinHttp& http, const HttpR
                           &status, &size, WINHTTP_NO_HEADER_INDEX))
     return failure();
   HttpResponse response{static_cast<int>(status), {}};
+  // A header too long for this buffer is no wait anyone asked for, and is left out.
+  wchar_t retry_after[64];
+  DWORD retry_after_size = sizeof retry_after;
+  if (http.query_headers(handle, WINHTTP_QUERY_RETRY_AFTER, WINHTTP_HEADER_NAME_BY_INDEX, retry_after,
+                         &retry_after_size, WINHTTP_NO_HEADER_INDEX))
+    response.retry_after = win32::narrow(std::wstring_view(retry_after, retry_after_size / sizeof(wchar_t)));
   char buffer[16384];
   for (;;) {
     DWORD read = 0;

@@ -67,7 +67,9 @@ class ForwardSearch {
   std::size_t m_found = std::string_view::npos;
 };
 
-std::string render_token(const LineToken& token, const Context& context, const VexelConfig& config) {
+}  // namespace
+
+std::string render_line_token(const LineToken& token, const Context& context, const VexelConfig& config) {
   switch (token.kind) {
     case LineToken::Kind::text:
       return token.text;
@@ -82,6 +84,8 @@ std::string render_token(const LineToken& token, const Context& context, const V
   }
   return {};
 }
+
+namespace {
 
 // What one status line may still take: module tokens, each a module call or
 // a starship child, and bytes of text. A configuration of a few lines and a
@@ -118,7 +122,7 @@ void render_tokens_within(std::string_view line_template, const Context& context
           }
           --budget.modules;
         }
-        std::string piece = own ? layout_token_text(token.text, *layout) : render_token(token, context, config);
+        std::string piece = own ? layout_token_text(token.text, *layout) : render_line_token(token, context, config);
         if (piece.size() > budget.bytes) {
           log::warn(k_target, "vexel: the status line is longer than " + std::to_string(k_max_status_bytes) +
                                   " bytes; leaving out the rest");

@@ -46,6 +46,9 @@ void for_each_line_token(std::string_view line_template, const std::function<boo
 inline constexpr std::size_t k_max_status_modules = 256;
 inline constexpr std::size_t k_max_status_bytes = 4 << 20;
 
+/// One token's text: literal, styled, or what its module or starship gives.
+std::string render_line_token(const LineToken& token, const Context& context, const VexelConfig& config);
+
 /// One line template rendered, within the bounds above; possibly empty.
 std::string render_line(std::string_view line_template, const Context& context, const VexelConfig& config);
 

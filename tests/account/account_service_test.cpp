@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "account/account_profile.hpp"
 #include "account/network_budget.hpp"
 #include "account/usage_cache.hpp"
 #include "log.hpp"
 #include "platform/clock.hpp"
+#include "platform/env.hpp"
 #include "support/fixtures.hpp"
 #include "support/https_server.hpp"
 #include "support/os.hpp"
@@ -46,16 +49,38 @@ class AccountServiceRender : public ::testing::Test {
   }
 
   test::RunResult render(const std::string& lines, std::map<std::string, std::optional<std::string>> env = {}) {
+    configure(lines);
+    return render_session(m_transcript, std::move(env));
+  }
+  void configure(const std::string& lines) {
     m_dir.write("vexel.toml", "lines = [" + lines + "]\n[usage_limits]\nshow_per_model = true\n");
+  }
+  // A render of the session `transcript` with the configuration as it is.
+  test::RunResult render_session(const std::string& transcript,
+                                 std::map<std::string, std::optional<std::string>> env = {}) const {
     env.emplace("HOME", m_home.string());
     env.emplace("VEXEL_API_BASE_URL", m_server.base_url());
     env.emplace("SSL_CERT_FILE", m_server.cert_file().string());
     env.emplace("NO_COLOR", "1");
+    env.emplace("LOCALAPPDATA", local_app_data());
     return test::run_vexel({.args = {"--config", (m_dir.path() / "vexel.toml").string()},
-                            .stdin_text = R"({"transcript_path":)" + test::json_string(m_transcript) + "}",
+                            .stdin_text = R"({"transcript_path":)" + test::json_string(transcript) + "}",
                             .env = std::move(env)});
   }
+  std::string session(int n) const { return (m_home / ".claude/projects/p/s").string() + std::to_string(n) + ".jsonl"; }
+  // vexel's own cache folder under the test's home directory, as a render finds it.
+  std::filesystem::path shared_folder() const {
+    test::ScopedEnv home("HOME", m_home.string());
+    test::ScopedEnv xdg("XDG_CACHE_HOME", std::nullopt);
+    test::ScopedEnv local("LOCALAPPDATA", local_app_data());
+    return *platform::vexel_cache_folder();
+  }
+  // Where Windows keeps vexel's own cache folder, under the test's home directory.
+  std::string local_app_data() const { return (m_home / "AppData" / "Local").string(); }
 };
+
+constexpr const char* k_usage_line =
+    "5h: 37% resets in ? | 7d: 13% resets in ? | opus 5% | 💤 extra: 4% ($1.50/$20.00)\n";
 
 TEST_F(AccountServiceRender, ABaseAddressWithATrailingSlashNamesTheSamePaths) {
   m_server.respond("/api/oauth/profile", 200, R"({"organization":{"name":"Acme"}})");
@@ -196,6 +221,7 @@ TEST_F(AccountServiceRender, TheTokenIsNeverWrittenOrLogged) {
     step.arrange();
     // Expired caches and cooldowns, so every step really reaches the service or the credentials.
     std::filesystem::remove_all(m_home / ".claude/projects/p/vexel");
+    std::filesystem::remove_all(shared_folder());
     auto result = render(lines, {{"VEXEL_LOG", "debug"}});
     EXPECT_EQ(result.status, 0) << step.name;
     EXPECT_NE(result.err.find(step.logged), std::string::npos) << step.name << "\n" << result.err;
@@ -212,6 +238,41 @@ TEST_F(AccountServiceRender, TheTokenIsNeverWrittenOrLogged) {
       }
     }
   }
+}
+
+// Sessions of one account rendering at the same moment: one request between
+// them, and every one shows its answer.
+TEST_F(AccountServiceRender, ConcurrentSessionsOfOneAccountMakeOneRequest) {
+  m_server.respond("/api/oauth/usage", 200, k_usage_body, {.delay_ms = 500});
+  configure(R"("$vexel.usage_limits")");
+  std::vector<test::RunResult> results(4);
+  std::vector<std::thread> renders;
+  for (int i = 0; i < 4; ++i) renders.emplace_back([&, i] { results[i] = render_session(session(i)); });
+  for (auto& render : renders) render.join();
+  for (const auto& result : results) EXPECT_EQ(result.out, k_usage_line) << result.err;
+  EXPECT_EQ(m_server.requests().size(), 1u);
+  // Nothing of the exchange is left behind but the answer: no lock.
+  EXPECT_FALSE(std::filesystem::exists(shared_folder() / ("usage-limits-" + fingerprint_token(k_token) + ".lock")));
+}
+
+// A 429 with Retry-After keeps every session of the account away for as long as asked.
+TEST_F(AccountServiceRender, RetryAfterCoolsEverySessionDown) {
+  m_server.respond("/api/oauth/usage", 429, "", {.headers = {{"Retry-After", "120"}}});
+  configure(R"("$vexel.usage_limits")");
+  std::uint64_t before = platform::now_epoch_seconds();
+  auto first = render_session(session(1), {{"VEXEL_LOG", "warn"}});
+  std::uint64_t after = platform::now_epoch_seconds();
+  EXPECT_NE(first.err.find("vexel.usage_limits: API fetch failed: API returned 429 Too Many Requests"),
+            std::string::npos)
+      << first.err;
+  auto marker =
+      std::stoull(test::read_text(shared_folder() / ("usage-limits-" + fingerprint_token(k_token) + "-fail")));
+  EXPECT_GE(marker, before + 120);
+  EXPECT_LE(marker, after + 120);
+
+  auto second = render_session(session(2), {{"VEXEL_LOG", "debug"}});
+  EXPECT_NE(second.err.find("skipping OAuth (recent failure cooldown)"), std::string::npos) << second.err;
+  EXPECT_EQ(m_server.requests().size(), 1u);
 }
 
 }  // namespace

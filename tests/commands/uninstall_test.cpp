@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "log.hpp"
+#include "platform/env.hpp"
 #include "platform/executable.hpp"
 #include "support/os.hpp"
 #include "support/run_vexel.hpp"
@@ -35,6 +36,7 @@ class Uninstall : public ::testing::Test {
   ScopedEnv claude_home{"CLAUDE_HOME", home.path().string()};
   ScopedEnv plain_home{"HOME", home.path().string()};
   ScopedEnv local_app_data{"LOCALAPPDATA", std::nullopt};
+  ScopedEnv xdg_cache{"XDG_CACHE_HOME", std::nullopt};
 
   Lines run() {
     Lines lines;
@@ -191,6 +193,25 @@ TEST_F(Uninstall, OnlyCacheFoldersAreCounted) {
   fs::remove_all(home.path() / ".claude/projects");
   home.write(".claude/projects", "a file");
   EXPECT_EQ(cache_line(run()), "Could not read .claude/projects directory — skipping cache cleanup.");
+}
+
+// vexel's own cache folder, shared by every session, goes too; an
+// installation that never made one hears nothing of it.
+TEST_F(Uninstall, TheSharedCacheFolderIsRemovedAndReported) {
+  ScopedEnv xdg("XDG_CACHE_HOME", (elsewhere.path() / "cache").string());
+  ScopedEnv app_data("LOCALAPPDATA", (elsewhere.path() / "cache").string());
+  const fs::path shared = *platform::vexel_cache_folder();
+  ASSERT_EQ(shared, elsewhere.path() / "cache" / "vexel");
+  elsewhere.write("cache/vexel/usage-limits-0123456789abcdef", "{}");
+  elsewhere.write("cache/vexel/usage-limits-0123456789abcdef-fail", "1");
+  elsewhere.write("cache/other/kept", "");
+
+  Lines lines = run();
+  EXPECT_EQ(lines.back(), "Removed the shared vexel cache directory " + shared.string() + ".");
+  EXPECT_EQ(lines.at(lines.size() - 2), "No .claude/projects directory found — skipping cache cleanup.");
+  EXPECT_FALSE(fs::exists(shared));
+  EXPECT_TRUE(fs::exists(elsewhere.path() / "cache/other/kept"));
+  EXPECT_EQ(cache_line(run()), "No .claude/projects directory found — skipping cache cleanup.");
 }
 
 TEST_F(Uninstall, VexelLinksAreRemovedAsLinksNeverThroughThem) {

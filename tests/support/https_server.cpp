@@ -16,7 +16,7 @@ std::string ReceivedRequest::header(std::string_view name) const {
   return "";
 }
 
-void HttpsServer::respond(const std::string& path, int status, std::string_view body) {
+void HttpsServer::respond(const std::string& path, int status, std::string_view body, const Answer& how) {
   // As hex, so that any bytes (not only UTF-8) can be served.
   std::string hex;
   for (unsigned char c : body) {
@@ -24,7 +24,9 @@ void HttpsServer::respond(const std::string& path, int status, std::string_view 
     hex += k_digits[c >> 4];
     hex += k_digits[c & 0xf];
   }
-  nlohmann::json answer = {{"status", status}, {"body_hex", hex}};
+  nlohmann::json answer = {{"status", status}, {"body_hex", hex}, {"delay_ms", how.delay_ms}};
+  answer["headers"] = nlohmann::json::array();
+  for (const auto& [name, value] : how.headers) answer["headers"].push_back({name, value});
   m_responses.emplace_back(path, answer.dump());
   write_responses();
 }

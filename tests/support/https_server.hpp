@@ -33,8 +33,14 @@ class HttpsServer {
   std::string base_url() const;
   std::filesystem::path cert_file() const { return m_dir.path() / "cert.pem"; }
 
+  /// How an answer is sent, beyond its status and body.
+  struct Answer {
+    std::vector<std::pair<std::string, std::string>> headers{};
+    int delay_ms = 0;  ///< before the answer starts, so that requests overlap
+  };
   /// Answers GET `path` with `status` and `body` from now on.
-  void respond(const std::string& path, int status, std::string_view body);
+  void respond(const std::string& path, int status, std::string_view body, const Answer& answer);
+  void respond(const std::string& path, int status, std::string_view body) { respond(path, status, body, Answer{}); }
   /// Accepts GET `path` and never answers it.
   void hang(const std::string& path);
   std::vector<ReceivedRequest> requests() const;

@@ -3,7 +3,8 @@
 
 Usage: https_server.py CERT KEY DIR [--make-cert] [--control PORT]
 Prints the port it listens on (127.0.0.1), then serves until killed.
-DIR/responses.json maps a path to {"status": int, "body_hex": str} or {"hang": true};
+DIR/responses.json maps a path to {"status": int, "body_hex": str, "headers": [[name, value]],
+"delay_ms": int} (the last two optional) or {"hang": true};
 each request is appended to DIR/requests.jsonl as {"path", "headers"}, but for
 GET /warm-up, which a test process sends first where its first handshake is
 slow (Wine's), and which is answered 204.
@@ -60,7 +61,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(60)
             return
         body = bytes.fromhex(answer["body_hex"])
+        time.sleep(answer.get("delay_ms", 0) / 1000)
         self.send_response(answer["status"])
+        for name, value in answer.get("headers", []):
+            self.send_header(name, value)
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Connection", "close")
         self.end_headers()

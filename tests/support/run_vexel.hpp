@@ -26,7 +26,8 @@ struct RunOptions {
   bool no_stdin = false;
   /// Variables to set (a value) or unset (nothing) on top of the test's own environment.
   /// HOME, CLAUDE_HOME, USERPROFILE, VEXEL_LOG, NO_COLOR, STARSHIP_CONFIG and
-  /// VEXEL_API_BASE_URL are unset unless given here, so the user's files never leak in.
+  /// VEXEL_API_BASE_URL (and LOCALAPPDATA, XDG_CACHE_HOME) are unset unless given here, so the user's files never leak
+  /// in.
   std::map<std::string, std::optional<std::string>> env{};
   std::filesystem::path cwd{};
   /// The largest file the child may write, in bytes (POSIX only). The child

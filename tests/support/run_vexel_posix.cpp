@@ -28,7 +28,8 @@ std::vector<std::string> child_environment(const RunOptions& options) {
                                                               {"NO_COLOR", std::nullopt},
                                                               {"STARSHIP_CONFIG", std::nullopt},
                                                               {"VEXEL_API_BASE_URL", std::nullopt},
-                                                              {"LOCALAPPDATA", std::nullopt}};
+                                                              {"LOCALAPPDATA", std::nullopt},
+                                                              {"XDG_CACHE_HOME", std::nullopt}};
   for (const auto& [name, value] : options.env) overrides[name] = value;
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
