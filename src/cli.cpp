@@ -13,8 +13,7 @@ constexpr std::string_view k_about = "Claude Code statusline renderer";
 // switches rather than kept in a table of strings: a table of pointers costs
 // every start of a position-independent executable its relocations.
 constexpr CliCommand k_commands[] = {CliCommand::doctor, CliCommand::explain, CliCommand::init,
-                                     CliCommand::preset, CliCommand::timings,
-                                     CliCommand::uninstall};
+                                     CliCommand::preset, CliCommand::timings, CliCommand::uninstall};
 
 std::string_view word(CliCommand command) {
   switch (command) {

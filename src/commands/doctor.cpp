@@ -11,11 +11,14 @@
 #include "config/home_dir.hpp"
 #include "config/loader.hpp"
 #include "modules/registry.hpp"
+#include "platform/env.hpp"
 #include "platform/executable.hpp"
 #include "platform/file.hpp"
 #include "platform/path.hpp"
 #include "platform/process.hpp"
+#include "render/line_layout.hpp"
 #include "render/line_renderer.hpp"
+#include "render/row_width.hpp"
 #include "version.hpp"
 
 namespace vexel {
@@ -193,6 +196,28 @@ void check_needs(const TokenNeeds& needs, Findings& findings) {
   }
 }
 
+// The width a laid-out configuration fits its lines to, and where it comes
+// from. A terminal's shell seldom exports COLUMNS, while Claude Code sets it
+// for the status line: only a COLUMNS that cannot be read is worth a mark.
+void check_width(const VexelConfig& config, const std::vector<std::string>& templates, Findings& findings) {
+  const std::optional<std::string> columns = platform::env_var("COLUMNS");
+  const std::optional<LineLayout> layout = line_layout_for(config, templates, columns);
+  if (!layout) return;  // lines are shown as written: no width applies
+  const std::string described = describe_row_width(layout->width);
+  switch (layout->width.source) {
+    case RowWidth::Source::columns:
+    case RowWidth::Source::configured:
+      findings.passed("width: " + described);
+      return;
+    case RowWidth::Source::columns_missing:
+      findings.passed("width: " + described + " here; Claude Code sets COLUMNS when it runs the status line");
+      return;
+    case RowWidth::Source::columns_invalid:
+      findings.warning("width: " + described, "unset COLUMNS, or set width in the [vexel.layout] table");
+      return;
+  }
+}
+
 void check_config(const std::optional<fs::path>& config_path, const std::optional<std::string>& current_dir,
                   Findings& findings) {
   DiscoveredConfig found = discover_config(config_path, current_dir);
@@ -217,6 +242,7 @@ void check_config(const std::optional<fs::path>& config_path, const std::optiona
     return;
   }
   check_needs(token_needs(templates), findings);
+  check_width(*loaded, templates, findings);
 }
 
 }  // namespace

@@ -276,6 +276,44 @@ TEST_F(Doctor, StarshipOnPathAnswersThePassthroughTokens) {
   EXPECT_TRUE(outcome.lines[4].ends_with(" answers $git_branch")) << outcome.lines[4];
 }
 
+// A laid-out configuration gets a line for the width it fits to and its
+// source; one that is not laid out gets none.
+TEST_F(Doctor, SaysWhichWidthALaidOutConfigurationFitsTo) {
+  test::write_stand_in_vexel(vexel, "vexel " + v + "\n");
+  wire(platform::shell_command(vexel));
+  struct Case {
+    std::string toml;
+    std::optional<std::string> columns;
+    std::optional<std::string> expected;  // the width line, after the configuration's
+    bool healthy = true;
+  };
+  const Case cases[] = {
+      {"lines = [\"$vexel.model\"]\n", "80", std::nullopt},
+      {"lines = [\"$vexel.model$vexel.sep$vexel.cost\"]\n", "80", "✓ width: 77 cells (COLUMNS 80 less a margin of 3)"},
+      {"[vexel]\nlines = [\"$vexel.model\"]\n[vexel.layout]\nwidth = 50\nmargin = 0\n", "80",
+       "✓ width: 50 cells ([vexel.layout] width 50 less a margin of 0)"},
+      {"lines = [\"$vexel.model$vexel.sep$vexel.cost\"]\n", std::nullopt,
+       "✓ width: unknown (COLUMNS is not set): lines are not fitted here; Claude Code sets COLUMNS when it runs the "
+       "status line"},
+      {"lines = [\"$vexel.model$vexel.sep$vexel.cost\"]\n", "wide",
+       "! width: unknown (COLUMNS is not a whole number from 1 to 10000): lines are not fitted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.toml + " COLUMNS=" + c.columns.value_or("(unset)"));
+    configure(c.toml);
+    ScopedEnv columns("COLUMNS", c.columns);
+    Outcome outcome = run();
+    EXPECT_EQ(outcome.healthy, c.healthy);
+    ASSERT_GE(outcome.lines.size(), 4u);
+    if (!c.expected) {
+      EXPECT_EQ(outcome.lines.size(), 4u);
+      continue;
+    }
+    ASSERT_GE(outcome.lines.size(), 5u);
+    EXPECT_EQ(outcome.lines[4], *c.expected);
+  }
+}
+
 // The command itself: status 1 on a failure, the report on standard output,
 // and nothing written anywhere.
 TEST(DoctorProcess, ReportsOnStandardOutputAndChangesNothing) {
