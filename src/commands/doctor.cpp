@@ -107,7 +107,8 @@ void check_program(const std::string& command, Findings& findings) {
 }
 
 void check_settings(const fs::path& home, Findings& findings) {
-  const fs::path path = settings_path(home);
+  // Shown in the platform's own form: backslashes throughout on Windows.
+  const fs::path path = settings_path(home).make_preferred();
   const std::string shown = platform::path_to_utf8(path);
   if (!platform::file_info(path)) {
     findings.failed("settings.json: not found at " + shown, "run vexel init");
