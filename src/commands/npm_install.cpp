@@ -15,9 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A package.json is a few hundred bytes; vexel is a few megabytes.
+// A package.json is a few hundred bytes; a release vexel is a few megabytes,
+// a debugging build with sanitizers about a hundred.
 constexpr std::size_t k_max_manifest_bytes = 64 << 10;
-constexpr std::size_t k_max_program_bytes = 64 << 20;
+constexpr std::size_t k_max_program_bytes = 256 << 20;
 // `--version` answers at once; a first run may wait for a virus scanner.
 constexpr std::chrono::milliseconds k_version_deadline{10'000};
 constexpr std::size_t k_max_version_output = 256;
