@@ -10,6 +10,7 @@
 #include "account/cached_endpoint.hpp"
 #include "support/fixtures.hpp"
 #include "support/https_server.hpp"
+#include "support/os.hpp"
 #include "support/run_vexel.hpp"
 #include "support/temp_dir.hpp"
 
@@ -40,6 +41,12 @@ TEST(SharedUsageLock, AHolderKilledWithSigkillBlocksNobodyForLong) {
 
   const std::string config = (dir.path() / "vexel.toml").string();
   const std::filesystem::path held_session = session("held");
+  // Through the emulator of a cross build, as every program of the build.
+  std::vector<std::string> words = test::k_emulator;
+  for (const std::string& word : {std::string(VEXEL_BINARY), std::string("--config"), config}) words.push_back(word);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t holder = ::fork();
   ASSERT_NE(holder, -1);
   if (holder == 0) {
@@ -50,7 +57,7 @@ TEST(SharedUsageLock, AHolderKilledWithSigkillBlocksNobodyForLong) {
     ::dup2(null, 2);
     for (const auto& [name, value] : env) ::setenv(name.c_str(), value->c_str(), 1);
     ::unsetenv("XDG_CACHE_HOME");
-    ::execl(VEXEL_BINARY, "vexel", "--config", config.c_str(), static_cast<char*>(nullptr));
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   // Waits for a condition, not for time: the guard only ends a broken run.
