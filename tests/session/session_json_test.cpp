@@ -201,7 +201,7 @@ TEST(ParseSession, ANewerMemberThatDoesNotFitIsAbsentAlone) {
       EXPECT_EQ(context->workspace->current_dir, "/w") << document;
     }
     auto debug = capture.messages(log::Level::debug);
-    EXPECT_TRUE(std::ranges::any_of(debug, [&](const std::string& m) {
+    EXPECT_TRUE(std::any_of(debug.begin(), debug.end(), [&](const std::string& m) {
       return m.find(" " + std::string(test.path) + ":") != std::string::npos;
     })) << document;
     EXPECT_TRUE(capture.messages(log::Level::warn).empty()) << document;
