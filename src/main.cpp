@@ -98,7 +98,8 @@ int init(const vexel::Cli& cli) {
   return wired ? 0 : 1;
 }
 
-// Every check is reported even when an earlier line could not be written.
+// Every check runs even when a line could not be written; the status then
+// says the output failed.
 int doctor(const vexel::Cli& cli) {
   bool written = true;
   std::error_code error;

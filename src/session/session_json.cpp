@@ -364,7 +364,10 @@ class SessionReader : public nlohmann::json_sax<json> {
       return true;
     }
     if (frame.leniency == Leniency::lenient) binding->leniency = Leniency::lenient;
-    binding->path = frame.path.empty() ? std::string(binding->key) : frame.path + "." + std::string(binding->key);
+    // Paths serve only the diagnostics of lenient members, and the records
+    // that may hold one: a scalar read strictly costs no string on this path.
+    if (binding->leniency == Leniency::lenient || std::holds_alternative<OpenRecord>(binding->slot))
+      binding->path = frame.path.empty() ? std::string(binding->key) : frame.path + "." + std::string(binding->key);
     std::uint32_t bit = 1u << binding->index;
     if (frame.seen & bit) {
       if (binding->leniency == Leniency::strict) return fail("duplicate field `" + std::string(binding->key) + "`");

@@ -186,6 +186,19 @@ TEST(RemoveTreeWindows, DeletesEverythingAndNeverFollowsAJunction) {
   EXPECT_EQ(read_text(kept), "kept");
 }
 
+// Starts `program`, a copy of the test helper, sleeping for a minute; no
+// handles when it cannot be started.
+PROCESS_INFORMATION start_sleeping(const fs::path& program) {
+  std::wstring command = L"\"" + program.native() + L"\" sleep 60000";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &startup, &started))
+    return {};
+  return started;
+}
+
 // Windows refuses to delete the file of a running program: it is moved out
 // of the way, into the temporary folder, and its name is free at once.
 TEST(RemoveProgramWindows, ARunningProgramsFileLeavesItsPlace) {
@@ -193,12 +206,8 @@ TEST(RemoveProgramWindows, ARunningProgramsFileLeavesItsPlace) {
   test::ScopedEnv tmp("TMP", path_to_utf8(temporary.path()));
   auto program = dir.path() / "vexel.exe";
   fs::copy_file(test::test_helper(), program);
-  std::wstring command = L"\"" + program.native() + L"\" sleep 60000";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION started{};
-  ASSERT_TRUE(::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                               nullptr, &startup, &started));
+  PROCESS_INFORMATION started = start_sleeping(program);
+  ASSERT_NE(started.hProcess, nullptr);
   Handle process(started.hProcess), thread(started.hThread);
   ASSERT_FALSE(remove_file(program)) << "a running program's file was deleted in place";
 
@@ -225,12 +234,8 @@ TEST(InstallProgramWindows, ARunningProgramIsReplaced) {
   test::ScopedEnv tmp("TMP", path_to_utf8(temporary.path()));
   auto program = dir.path() / "vexel.exe";
   fs::copy_file(test::test_helper(), program);
-  std::wstring command = L"\"" + program.native() + L"\" sleep 60000";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION started{};
-  ASSERT_TRUE(::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                               nullptr, &startup, &started));
+  PROCESS_INFORMATION started = start_sleeping(program);
+  ASSERT_NE(started.hProcess, nullptr);
   Handle process(started.hProcess), thread(started.hThread);
 
   ASSERT_TRUE(install_program(program, "the new program"));
