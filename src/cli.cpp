@@ -66,6 +66,8 @@ std::string command_options(CliCommand command) {
            possible_presets() +
            "\n"
            "      --force          Replace a statusLine that runs another command\n";
+  if (command == CliCommand::doctor)
+    return "      --network        Ask the account service for the usage once, within the usual 2 s\n";
   if (command == CliCommand::preset)
     return "  -l, --list           List the presets, one line each\n"
            "  -o, --output <FILE>  Write the preset to FILE instead of printing it\n"
@@ -130,12 +132,13 @@ CliExit unknown_preset(std::string_view name, std::string_view shown, std::optio
   return exit;
 }
 
-// The options of `init` and `preset`, at args[i] after the command word: true
+// The options of `doctor`, `init` and `preset`, at args[i] after the command word: true
 // when args[i] was one of them.
 tl::expected<bool, CliExit> parse_command_option(std::span<const std::string_view> args, std::size_t& i, Cli& cli) {
   std::string_view arg = args[i];
   const bool init = cli.command == CliCommand::init;
   const bool preset = cli.command == CliCommand::preset;
+  const bool doctor = cli.command == CliCommand::doctor;
   auto once = [&](bool given, std::string_view shown) -> tl::expected<bool, CliExit> {
     if (given)
       return tl::unexpected(
@@ -145,6 +148,11 @@ tl::expected<bool, CliExit> parse_command_option(std::span<const std::string_vie
   if ((init || preset) && arg == "--force") {
     auto fresh = once(cli.force, "--force");
     cli.force = true;
+    return fresh;
+  }
+  if (doctor && arg == "--network") {
+    auto fresh = once(cli.network, "--network");
+    cli.network = true;
     return fresh;
   }
   if (preset && (arg == "--list" || arg == "-l")) {

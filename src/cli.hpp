@@ -26,6 +26,8 @@ struct Cli {
   bool list = false;
   /// `preset -o FILE`.
   std::optional<std::filesystem::path> output;
+  /// `doctor --network`.
+  bool network = false;
 };
 
 /// How the process ends without running: help (stdout, status 0) or a usage error (stderr, status 2).

@@ -106,7 +106,7 @@ int doctor(const vexel::Cli& cli) {
   std::filesystem::path current = std::filesystem::current_path(error);
   std::optional<std::string> current_dir;
   if (!error) current_dir = vexel::platform::path_to_utf8(current);
-  bool healthy = vexel::run_doctor(cli.config, current_dir, [&written](std::string_view line) {
+  bool healthy = vexel::run_doctor({cli.config, current_dir, cli.network}, [&written](std::string_view line) {
     if (written) written = write_output(std::string(line) + "\n");
   });
   if (!written) return k_output_failed;

@@ -79,6 +79,18 @@ TEST(ParseCli, ReadsTheOptionsOfInitAndPreset) {
   }
 }
 
+TEST(ParseCli, DoctorAsksTheNetworkOnlyWhenTold) {
+  auto plain = parse({"doctor"});
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(plain->network);
+  auto network = parse({"doctor", "--network", "--config", "a.toml"});
+  ASSERT_TRUE(network) << network.error().err;
+  EXPECT_TRUE(network->network);
+  auto help = parse({"doctor", "--help"});
+  ASSERT_FALSE(help);
+  EXPECT_NE(help.error().out.find("      --network  "), std::string::npos) << help.error().out;
+}
+
 TEST(ParseCli, InitAndPresetAreListedAndDescribed) {
   auto help = parse({"--help"});
   ASSERT_FALSE(help);
@@ -162,7 +174,10 @@ TEST(ParseCli, UsageErrorsGoToStandardErrorWithStatusTwo) {
                                                  {"preset", "--list", "plain"},
                                                  {"preset", "--list", "-o", "x.toml"},
                                                  {"preset", "plain", "-o"},
-                                                 {"preset", "plain", "--preset", "full"}};
+                                                 {"preset", "plain", "--preset", "full"},
+                                                 {"--network", "doctor"},
+                                                 {"explain", "--network"},
+                                                 {"doctor", "--network", "--network"}};
   for (const auto& args : cases) {
     auto cli = parse(args);
     ASSERT_FALSE(cli) << args[0];

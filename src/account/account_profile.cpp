@@ -19,6 +19,7 @@ namespace {
 constexpr std::string_view k_target = "vexel::modules::account";
 constexpr std::string_view k_cache_suffix = "-account-profile";
 constexpr std::string_view k_marker_suffix = "-account-profile-fail";
+constexpr std::string_view k_shared_name = "account-profile";
 
 using nlohmann::json;
 using nlohmann::ordered_json;
@@ -164,7 +165,7 @@ std::optional<AccountProfile> compute_account_profile(const Context& context, co
   if (sources.shared_folder) {
     endpoint.shared = SharedAccountCache<AccountProfile>{
         .folder = *sources.shared_folder,
-        .name = "account-profile",
+        .name = k_shared_name,
         .format = {read_profile_cache_file, write_profile_cache_file},
         .ttl = ttl,
         .session_file = transcript_cache_file(transcript_path, k_cache_suffix),
@@ -172,6 +173,12 @@ std::optional<AccountProfile> compute_account_profile(const Context& context, co
     };
   }
   return endpoint.ask(*token);
+}
+
+SharedCacheState shared_profile_cache_state(const std::filesystem::path& folder, const std::string& fingerprint,
+                                            std::uint64_t now) {
+  return shared_cache_state<AccountProfile>(folder, k_shared_name, {read_profile_cache_file, write_profile_cache_file},
+                                            fingerprint, now);
 }
 
 ProfileSources live_profile_sources() {

@@ -66,6 +66,11 @@ void write_profile_cache(const std::string& transcript_path, const AccountProfil
 void write_profile_cache_file(const std::filesystem::path& file, const AccountProfile& profile, std::uint64_t ttl,
                               const std::optional<std::string>& fingerprint, std::uint64_t now);
 
+/// The profile answers every session of the login `fingerprint` shares in
+/// vexel's cache folder `folder`, as they stand at `now`.
+SharedCacheState shared_profile_cache_state(const std::filesystem::path& folder, const std::string& fingerprint,
+                                            std::uint64_t now);
+
 /// What `compute_account_profile` reaches outside the session and the files.
 using ProfileSources = EndpointSources<AccountProfile>;
 

@@ -31,12 +31,13 @@ void FailureCooldown::start(std::uint64_t now, std::uint64_t length) const {
   write_cache_file(*m_marker, std::to_string(cache_expiry(now, length)));
 }
 
-bool FailureCooldown::active(std::uint64_t now) const {
-  if (!m_marker) return false;
+std::optional<std::uint64_t> FailureCooldown::ends_at(std::uint64_t now) const {
+  if (!m_marker) return std::nullopt;
   auto text = platform::read_file(*m_marker, k_max_cache_bytes);
-  if (!text || !is_valid_utf8(*text)) return false;
+  if (!text || !is_valid_utf8(*text)) return std::nullopt;
   auto until = parse_unsigned(trim_unicode_whitespace(*text));
-  return until && now < *until;
+  if (!until || now >= *until) return std::nullopt;
+  return until;
 }
 
 }  // namespace vexel

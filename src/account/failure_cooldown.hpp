@@ -30,7 +30,10 @@ class FailureCooldown {
   /// True while the marker names a second after `now` (white space around the
   /// number and a leading "+" allowed). A missing, unreadable or malformed
   /// marker is no cooldown.
-  bool active(std::uint64_t now) const;
+  bool active(std::uint64_t now) const { return ends_at(now).has_value(); }
+
+  /// The epoch second the cooldown ends, while it is on at `now`.
+  std::optional<std::uint64_t> ends_at(std::uint64_t now) const;
 
  private:
   std::optional<std::filesystem::path> m_marker;

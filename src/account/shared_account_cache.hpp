@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "account/failure_cooldown.hpp"
 #include "account/request_lock.hpp"
 
 /// What every session of one account shares, in vexel's own cache folder, so
@@ -72,6 +73,30 @@ struct SharedAccountCache {
   std::optional<std::filesystem::path> session_file;
   RequestWait wait;
 };
+
+/// How one account's shared answer of an endpoint stands at a moment: what
+/// the next render of any session would find.
+struct SharedCacheState {
+  enum class Answer { none, fresh, stale };
+  Answer answer = Answer::none;
+  /// The epoch second a failure cooldown ends, while one is on.
+  std::optional<std::uint64_t> cooling_until;
+};
+
+/// The state of the answers `format` keeps for the login `fingerprint` in
+/// `folder` under `name`, at the epoch second `now`. Reads only.
+template <typename T>
+SharedCacheState shared_cache_state(const std::filesystem::path& folder, std::string_view name,
+                                    CacheFileFormat<T> format, const std::string& fingerprint, std::uint64_t now) {
+  const SharedAccountFiles files = shared_account_files(folder, name, fingerprint);
+  SharedCacheState state;
+  if (format.read(files.cache, AllowStale::no, fingerprint, now))
+    state.answer = SharedCacheState::Answer::fresh;
+  else if (format.read(files.cache, AllowStale::yes, fingerprint, now))
+    state.answer = SharedCacheState::Answer::stale;
+  state.cooling_until = FailureCooldown(files.cooldown).ends_at(now);
+  return state;
+}
 
 /// Copies the shared cache file `from` as it is (its expiry with it) into the
 /// session's cache file `to`. Failures are ignored.

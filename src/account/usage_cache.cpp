@@ -18,6 +18,7 @@ namespace {
 constexpr const char* k_target = "vexel::modules::usage_limits";
 constexpr std::string_view k_cache_suffix = "-usage-limits";
 constexpr std::string_view k_marker_suffix = "-usage-limits-fail";
+constexpr std::string_view k_shared_name = "usage-limits";
 // Stands for "no known reset": a time that is never reached.
 constexpr std::uint64_t k_never = std::numeric_limits<std::uint64_t>::max();
 
@@ -198,6 +199,12 @@ void write_usage_cache_file(const std::filesystem::path& file, const UsageLimits
   write_cache_file(file, usage_cache_envelope(data, cache_expiry(now, ttl), fingerprint));
 }
 
+SharedCacheState shared_usage_cache_state(const std::filesystem::path& folder, const std::string& fingerprint,
+                                          std::uint64_t now) {
+  return shared_cache_state<UsageLimitsData>(folder, k_shared_name, {read_usage_cache_file, write_usage_cache_file},
+                                             fingerprint, now);
+}
+
 UsageSources live_usage_sources() {
   return {platform::now_epoch_seconds,
           [](std::string token) -> Fetched<UsageLimitsData> {
@@ -232,7 +239,7 @@ std::optional<UsageLimitsData> compute_usage_limits(const Context& context, cons
   if (sources.shared_folder) {
     endpoint.shared = SharedAccountCache<UsageLimitsData>{
         .folder = *sources.shared_folder,
-        .name = "usage-limits",
+        .name = k_shared_name,
         .format = {read_usage_cache_file, write_usage_cache_file},
         .ttl = ttl,
         .session_file = transcript_cache_file(transcript_path, k_cache_suffix),

@@ -40,6 +40,11 @@ void write_usage_cache(const std::string& transcript_path, const UsageLimitsData
 void write_usage_cache_file(const std::filesystem::path& file, const UsageLimitsData& data, std::uint64_t ttl,
                             const std::optional<std::string>& fingerprint, std::uint64_t now);
 
+/// The usage answers every session of the login `fingerprint` shares in
+/// vexel's cache folder `folder`, as they stand at `now`.
+SharedCacheState shared_usage_cache_state(const std::filesystem::path& folder, const std::string& fingerprint,
+                                          std::uint64_t now);
+
 /// What `compute_usage_limits` reaches outside the session and the files.
 using UsageSources = EndpointSources<UsageLimitsData>;
 

@@ -118,7 +118,7 @@ tl::expected<UsageLimitsData, std::string> parse_usage_response(std::string_view
 }
 
 tl::expected<UsageLimitsData, std::string> fetch_usage(const std::string& token, RetryAdvice* advice) {
-  auto body = account_service_get("/api/oauth/usage", token, advice);
+  auto body = account_service_get(k_usage_path, token, advice);
   if (!body) return tl::unexpected(body.error());
   auto data = parse_usage_response(*body);
   if (!data) return tl::unexpected("unexpected response format: " + data.error());

@@ -42,7 +42,10 @@ struct UsageLimitsData {
 /// wrong type, trailing text).
 tl::expected<UsageLimitsData, std::string> parse_usage_response(std::string_view body);
 
-/// One GET of "/api/oauth/usage" with `token`; the data or an error text
+/// Where the account service answers with the usage.
+inline constexpr std::string_view k_usage_path = "/api/oauth/usage";
+
+/// One GET of `k_usage_path` with `token`; the data or an error text
 /// ("network error: …", "API returned …", "failed to read response body: …",
 /// "unexpected response format: …").
 tl::expected<UsageLimitsData, std::string> fetch_usage(const std::string& token, RetryAdvice* advice = nullptr);

@@ -1,16 +1,25 @@
 #include "commands/doctor.hpp"
 
 #include <chrono>
+#include <cmath>
+#include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
+#include "account/account_profile.hpp"
+#include "account/account_service.hpp"
 #include "account/credentials.hpp"
+#include "account/network_budget.hpp"
+#include "account/usage_cache.hpp"
+#include "account/usage_client.hpp"
 #include "commands/npm_install.hpp"
 #include "commands/settings_file.hpp"
 #include "config/discovery.hpp"
 #include "config/home_dir.hpp"
 #include "config/loader.hpp"
 #include "modules/registry.hpp"
+#include "platform/clock.hpp"
 #include "platform/env.hpp"
 #include "platform/executable.hpp"
 #include "platform/file.hpp"
@@ -36,10 +45,13 @@ constexpr std::string_view k_warning = "! ";
 constexpr std::string_view k_failed = "✗ ";
 constexpr std::string_view k_fix = "  fix: ";
 
+// Whether the status line needs what a check looks at, or only shows less without it.
+enum class Need { required, optional };
+
 // The report of one run: its lines, and whether anything failed.
 class Findings {
  public:
-  explicit Findings(const ReportLine& report) : m_report(report) {}
+  explicit Findings(ReportLine report) : m_report(std::move(report)) {}
 
   void passed(const std::string& text) const { m_report(std::string(k_passed) + text); }
   void warning(const std::string& text, const std::string& fix) const {
@@ -51,10 +63,17 @@ class Findings {
     m_report(std::string(k_fix) + fix);
     m_healthy = false;
   }
+  /// A failure when the status line needs what failed, else a warning.
+  void fault(Need need, const std::string& text, const std::string& fix) {
+    if (need == Need::required)
+      failed(text, fix);
+    else
+      warning(text, fix);
+  }
   bool healthy() const { return m_healthy; }
 
  private:
-  const ReportLine& m_report;
+  ReportLine m_report;
   bool m_healthy = true;
 };
 
@@ -173,6 +192,33 @@ std::string joined(const std::set<std::string>& names) {
   return text;
 }
 
+// How the answers every session of the login shares stand, as the next
+// render would find them. A cooldown after a failed request is why figures
+// stay old or missing for a while.
+void report_cache(const std::string& name, const SharedCacheState& state, std::uint64_t now, Findings& findings) {
+  using Answer = SharedCacheState::Answer;
+  const std::string answer = state.answer == Answer::fresh   ? "fresh"
+                             : state.answer == Answer::stale ? "stale"
+                                                             : "empty";
+  if (state.cooling_until) {
+    findings.warning(name + ": " + answer + ", and the service is not asked for another " +
+                         std::to_string(*state.cooling_until - now) + " s after a failed request",
+                     "wait, or run vexel doctor --network to see what the service answers");
+    return;
+  }
+  findings.passed(name + ": " + answer + (state.answer == Answer::fresh ? "" : ": the next render asks the service"));
+}
+
+void check_caches(const TokenNeeds& needs, const std::string& fingerprint, Findings& findings) {
+  const std::optional<fs::path> folder = platform::vexel_cache_folder();
+  if (!folder) return;  // without a home folder nothing is shared, and that is reported already
+  const std::uint64_t now = platform::now_epoch_seconds();
+  if (!needs.credentials_fallback.empty())
+    report_cache("usage cache", shared_usage_cache_state(*folder, fingerprint, now), now, findings);
+  if (!needs.credentials_required.empty())
+    report_cache("profile cache", shared_profile_cache_state(*folder, fingerprint, now), now, findings);
+}
+
 void check_needs(const TokenNeeds& needs, Findings& findings) {
   if (!needs.starship.empty()) {
     if (auto starship = platform::find_program("starship")) {
@@ -188,6 +234,7 @@ void check_needs(const TokenNeeds& needs, Findings& findings) {
   // Only whether the token can be read: not a byte of it is kept or shown.
   if (auto token = read_access_token(); token) {
     findings.passed("credentials: readable, for " + joined(users));
+    check_caches(needs, fingerprint_token(*token), findings);
   } else if (!needs.credentials_required.empty()) {
     findings.failed("credentials: " + token.error() + " — " + joined(users) + " need them",
                     "sign in to Claude Code (/login)");
@@ -219,31 +266,82 @@ void check_width(const VexelConfig& config, const std::vector<std::string>& temp
   }
 }
 
-void check_config(const std::optional<fs::path>& config_path, const std::optional<std::string>& current_dir,
-                  Findings& findings) {
+// The configuration's checks; what its tokens need, when it loads.
+std::optional<TokenNeeds> check_config(const std::optional<fs::path>& config_path,
+                                       const std::optional<std::string>& current_dir, Findings& findings) {
   DiscoveredConfig found = discover_config(config_path, current_dir);
   if (found.source.kind == ConfigSource::Kind::default_config) {
     findings.failed("configuration: none found" + (current_dir ? " from " + *current_dir : std::string()) +
                         " or in the home folder's .config",
                     "run vexel init, or vexel preset --list to pick a preset");
-    return;
+    return std::nullopt;
   }
   const fs::path& path = *found.source.path;
   auto loaded =
       found.source.kind == ConfigSource::Kind::dedicated ? load_dedicated_config(path) : load_starship_config(path);
   if (!loaded) {
     findings.failed("configuration: " + loaded.error(), "mend the file where the error says");
-    return;
+    return std::nullopt;
   }
   findings.passed("configuration: " + found.source.display());
   const std::vector<std::string> templates = line_templates(*loaded);
   if (templates.empty()) {
     findings.failed("configuration: " + platform::path_to_utf8(path) + " has neither lines nor format: no line shows",
                     "add lines = [...] to its [vexel] table, or start from vexel preset --list");
+    return std::nullopt;
+  }
+  TokenNeeds needs = token_needs(templates);
+  check_needs(needs, findings);
+  check_width(*loaded, templates, findings);
+  return needs;
+}
+
+// What to do about a usage request that failed with `error`.
+std::string network_fix(const std::string& error, const RetryAdvice& advice) {
+  if (error.starts_with("API returned 401") || error.starts_with("API returned 403"))
+    return "sign in to Claude Code again (/login)";
+  if (error.starts_with("API returned 429") || error.starts_with("API returned 503")) {
+    if (auto wait = advice.get()) return "wait " + std::to_string(wait->count()) + " s, as the service asks";
+    return "wait a few minutes: the service is busy";
+  }
+  if (error.starts_with("API returned ")) return "try again later: the service is failing";
+  if (error.starts_with("network error: "))
+    return "check the connection and any proxy (HTTPS_PROXY), and VEXEL_API_BASE_URL when it is set";
+  return "update vexel: this version does not read the service's answer";
+}
+
+// One usage request within a render's budget: tells a service that does not
+// answer, or refuses this login, from a fault of vexel's own. Nothing of the
+// answer is kept.
+void check_network(Need need, Findings& findings) {
+  const std::string url = account_service_base_url() + std::string(k_usage_path);
+  auto token = read_access_token();
+  if (!token) {
+    findings.fault(need, "network: no request to " + url + ": " + token.error(), "sign in to Claude Code (/login)");
     return;
   }
-  check_needs(token_needs(templates), findings);
-  check_width(*loaded, templates, findings);
+  auto advice = std::make_shared<RetryAdvice>();
+  const auto started = std::chrono::steady_clock::now();
+  FetchOutcome<UsageLimitsData> outcome = run_with_deadline<UsageLimitsData>(
+      [token = std::move(*token), advice] { return fetch_usage(token, advice.get()); }, k_network_budget);
+  const auto took =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  if (!outcome) {
+    findings.fault(need,
+                   "network: " + url + " gave no answer within " +
+                       std::to_string(std::chrono::duration_cast<std::chrono::seconds>(k_network_budget).count()) +
+                       " s",
+                   network_fix("network error: ", *advice));
+    return;
+  }
+  if (!*outcome) {
+    findings.fault(need, "network: " + url + ": " + outcome->error(), network_fix(outcome->error(), *advice));
+    return;
+  }
+  const UsageLimitsData& usage = **outcome;
+  findings.passed("network: " + url + " answered in " + std::to_string(took) + " ms (5-hour " +
+                  std::to_string(std::lround(usage.five_hour_pct)) + "%, 7-day " +
+                  std::to_string(std::lround(usage.seven_day_pct)) + "%)");
 }
 
 }  // namespace
@@ -281,16 +379,17 @@ std::optional<std::string> command_program(std::string_view command) {
   return word;
 }
 
-bool run_doctor(const std::optional<fs::path>& config_path, const std::optional<std::string>& current_dir,
-                const ReportLine& report) {
-  Findings findings(report);
+bool run_doctor(const DoctorRequest& request, const ReportLine& report) {
+  Findings findings(visible_lines(report));
   findings.passed("vexel " + std::string(k_version));
   if (auto home = resolve_home_dir()) {
     check_settings(*home, findings);
   } else {
     findings.failed("home folder: none of CLAUDE_HOME, HOME and USERPROFILE is set", "set HOME");
   }
-  check_config(config_path, current_dir, findings);
+  const std::optional<TokenNeeds> needs = check_config(request.config_path, request.current_dir, findings);
+  if (request.network)
+    check_network(needs && !needs->credentials_required.empty() ? Need::required : Need::optional, findings);
   return findings.healthy();
 }
 

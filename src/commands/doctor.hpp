@@ -19,15 +19,25 @@ bool starts_node(std::string_view program);
 /// quote inside single quotes included). Nothing for an empty command.
 std::optional<std::string> command_program(std::string_view command);
 
+/// What `vexel doctor` looks at.
+struct DoctorRequest {
+  /// The configuration file `--config` names, when given.
+  std::optional<std::filesystem::path> config_path;
+  /// The folder a render would start from.
+  std::optional<std::string> current_dir;
+  /// `--network`: also ask the account service for the usage, once.
+  bool network = false;
+};
+
 /// Checks, one report line each with a mark (✓ passed, ! a warning, ✗
 /// failed) and, after a failure or warning, a line with its fix: Claude
 /// Code's settings.json and its statusLine, the program that runs and its
-/// version; the configuration a render from `current_dir` would use (the
-/// file `config_path` when given, as `--config` names it), whether
-/// it loads and shows a line, starship for its passthrough tokens; the
-/// credentials its account and usage modules read (never a byte of the
-/// token). Changes nothing and uses no network. True when nothing failed.
-bool run_doctor(const std::optional<std::filesystem::path>& config_path, const std::optional<std::string>& current_dir,
-                const ReportLine& report);
+/// version; the configuration a render from the request's folder would use,
+/// whether it loads and shows a line, starship for its passthrough tokens;
+/// the credentials its account and usage modules read (never a byte of the
+/// token) and how the answers their sessions share stand (fresh, stale,
+/// cooling down after a failure). Changes nothing, and uses the network only
+/// when the request says so. True when nothing failed.
+bool run_doctor(const DoctorRequest& request, const ReportLine& report);
 
 }  // namespace vexel

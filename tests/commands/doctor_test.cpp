@@ -6,8 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "account/account_profile.hpp"
+#include "account/failure_cooldown.hpp"
+#include "account/usage_cache.hpp"
+#include "platform/clock.hpp"
+#include "platform/env.hpp"
 #include "platform/executable.hpp"
 #include "platform/path.hpp"
+#include "support/https_server.hpp"
 #include "support/run_vexel.hpp"
 #include "support/scoped_env.hpp"
 #include "support/stand_in_starship.hpp"
@@ -54,10 +60,15 @@ class Doctor : public ::testing::Test {
   ScopedEnv claude_home{"CLAUDE_HOME", std::nullopt};
   ScopedEnv plain_home{"HOME", home.path().string()};
   ScopedEnv user_profile{"USERPROFILE", std::nullopt};
+  // vexel's own cache folder inside the scratch home, on either system.
+  ScopedEnv xdg_cache{"XDG_CACHE_HOME", std::nullopt};
+  ScopedEnv local_app_data{"LOCALAPPDATA", platform::path_to_utf8(home.path() / "AppData" / "Local")};
+  const std::optional<std::string> user_path = test::get_env("PATH");
   ScopedEnv path{"PATH", bin.path().string()};
   const fs::path vexel = bin.path() / platform::executable_file_name("vexel");
   const std::string v{k_version};
   std::optional<fs::path> config_path;
+  bool network = false;
 
   struct Outcome {
     bool healthy;
@@ -65,7 +76,7 @@ class Doctor : public ::testing::Test {
   };
   Outcome run() const {
     Outcome outcome{};
-    outcome.healthy = run_doctor(config_path, platform::path_to_utf8(work.path()),
+    outcome.healthy = run_doctor({config_path, platform::path_to_utf8(work.path()), network},
                                  [&](std::string_view line) { outcome.lines.emplace_back(line); });
     return outcome;
   }
@@ -80,6 +91,16 @@ class Doctor : public ::testing::Test {
   }
   void configure(const std::string& toml) const { home.write(".config/vexel.toml", toml); }
   std::string settings() const { return platform::path_to_utf8(home.path() / ".claude" / "settings.json"); }
+  void sign_in() const {
+    home.write(".claude/.credentials.json", R"({"claudeAiOauth":{"accessToken":"sk-ant-oat01-secret"}})");
+  }
+  // A working vexel wired, a configuration of `lines`, and the user signed in.
+  void set_up(const std::string& lines) const {
+    test::write_stand_in_vexel(vexel, "vexel " + v + "\n");
+    wire(platform::shell_command(vexel));
+    configure("lines = [" + lines + "]\n");
+    sign_in();
+  }
 };
 
 // Everything in order: a line for each check, no fix, status 0.
@@ -232,7 +253,8 @@ TEST_F(Doctor, FindsEachFaultOfTheConfiguration) {
          configure("lines = [\"$vexel.account\"]\n");
          home.write(".claude/.credentials.json", R"({"claudeAiOauth":{"accessToken":"sk-ant-oat01-secret"}})");
        },
-       {"✓ configuration: " + global + " (vexel.toml)", "✓ credentials: readable, for $vexel.account"},
+       {"✓ configuration: " + global + " (vexel.toml)", "✓ credentials: readable, for $vexel.account",
+        "✓ profile cache: empty: the next render asks the service"},
        true},
   };
   for (const Case& c : cases) {
@@ -312,6 +334,126 @@ TEST_F(Doctor, SaysWhichWidthALaidOutConfigurationFitsTo) {
     ASSERT_GE(outcome.lines.size(), 5u);
     EXPECT_EQ(outcome.lines[4], *c.expected);
   }
+}
+
+// The answers every session of the login shares: fresh, stale, empty (those
+// of another login do not count), or held back after a failed request.
+TEST_F(Doctor, SaysHowTheAnswersTheSessionsShareStand) {
+  set_up(R"("$vexel.usage_limits $vexel.account")");
+  const fs::path folder = *platform::vexel_cache_folder();
+  const std::string login = fingerprint_token("sk-ant-oat01-secret");
+  const SharedAccountFiles usage = shared_account_files(folder, "usage-limits", login);
+  const SharedAccountFiles profile = shared_account_files(folder, "account-profile", login);
+  const std::uint64_t now = platform::now_epoch_seconds();
+  struct Case {
+    std::string name;
+    std::function<void()> arrange;
+    Lines expected;  // the lines after the credentials'
+  };
+  const Case cases[] = {
+      {"nothing yet, another login's answers",
+       [&] {
+         write_usage_cache_file(shared_account_files(folder, "usage-limits", "0123456789abcdef").cache, {}, 300,
+                                "0123456789abcdef", now);
+       },
+       {"✓ usage cache: empty: the next render asks the service",
+        "✓ profile cache: empty: the next render asks the service"}},
+      {"fresh and stale",
+       [&] {
+         write_usage_cache_file(usage.cache, {}, 300, login, now);
+         write_profile_cache_file(profile.cache, {}, 60, login, now - 3600);
+       },
+       {"✓ usage cache: fresh", "✓ profile cache: stale: the next render asks the service"}},
+      {"cooling down",
+       [&] {
+         write_usage_cache_file(usage.cache, {}, 60, login, now - 3600);
+         FailureCooldown(usage.cooldown).start(now, 600);
+         write_profile_cache_file(profile.cache, {}, 300, login, now);
+       },
+       {"! usage cache: stale, and the service is not asked for another ", "✓ profile cache: fresh"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    c.arrange();
+    Outcome outcome = run();
+    EXPECT_TRUE(outcome.healthy);
+    auto credentials = std::find(outcome.lines.begin(), outcome.lines.end(),
+                                 "✓ credentials: readable, for $vexel.account, $vexel.usage_limits");
+    ASSERT_NE(credentials, outcome.lines.end());
+    Lines after(credentials + 1, outcome.lines.end());
+    if (c.name == "cooling down") {
+      ASSERT_EQ(after.size(), 3u);
+      EXPECT_TRUE(after[0].starts_with(c.expected[0])) << after[0];
+      EXPECT_TRUE(after[0].ends_with(" s after a failed request")) << after[0];
+      EXPECT_EQ(after[1], "  fix: wait, or run vexel doctor --network to see what the service answers");
+      EXPECT_EQ(after[2], c.expected[1]);
+    } else {
+      EXPECT_EQ(after, c.expected);
+    }
+  }
+}
+
+// --network: one usage request to the service VEXEL_API_BASE_URL names, and
+// what to do when it fails. A failure fails the doctor only when the
+// configuration's account module needs the service.
+TEST_F(Doctor, NetworkAsksTheServiceOnce) {
+  ScopedEnv tools("PATH", user_path);  // the server's tools, and curl
+  test::HttpsServer server;
+  ScopedEnv base("VEXEL_API_BASE_URL", server.base_url());
+  ScopedEnv ca("SSL_CERT_FILE", platform::path_to_utf8(server.cert_file()));
+  const std::string url = server.base_url() + "/api/oauth/usage";
+  struct Case {
+    std::string name;
+    std::string lines;
+    int status;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string expected;  // the start of the report's network line
+    std::optional<std::string> fix;
+    bool healthy;
+  };
+  const Case cases[] = {
+      {"an answer", R"("$vexel.model")", 200, {}, "✓ network: " + url + " answered in ", std::nullopt, true},
+      {"a refused login",
+       R"("$vexel.account")",
+       401,
+       {},
+       "✗ network: " + url + ": API returned 401 Unauthorized",
+       "sign in to Claude Code again (/login)",
+       false},
+      {"a busy service",
+       R"("$vexel.usage_limits")",
+       429,
+       {{"Retry-After", "120"}},
+       "! network: " + url + ": API returned 429 Too Many Requests",
+       "wait 120 s, as the service asks",
+       true},
+  };
+  network = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_up(c.lines);
+    server.respond("/api/oauth/usage", c.status,
+                   R"({"five_hour":{"utilization":37.4},"seven_day":{"utilization":12.6}})", {.headers = c.headers});
+    const std::size_t before = server.requests().size();
+    Outcome outcome = run();
+    EXPECT_EQ(outcome.healthy, c.healthy);
+    EXPECT_EQ(server.requests().size(), before + 1);
+    const std::size_t at = c.fix ? outcome.lines.size() - 2 : outcome.lines.size() - 1;
+    EXPECT_TRUE(outcome.lines[at].starts_with(c.expected)) << outcome.lines[at];
+    if (c.fix) {
+      EXPECT_EQ(outcome.lines.back(), "  fix: " + *c.fix);
+    } else {
+      EXPECT_TRUE(outcome.lines.back().ends_with(" ms (5-hour 37%, 7-day 13%)")) << outcome.lines.back();
+    }
+    for (const std::string& line : outcome.lines) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+  }
+  // Nothing of an answer is kept, and without --network nothing is asked.
+  EXPECT_FALSE(fs::exists(*platform::vexel_cache_folder()));
+  network = false;
+  const std::size_t asked = server.requests().size();
+  run();
+  EXPECT_EQ(server.requests().size(), asked);
 }
 
 // The command itself: status 1 on a failure, the report on standard output,
