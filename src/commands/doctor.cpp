@@ -296,6 +296,9 @@ std::optional<TokenNeeds> check_config(const std::optional<fs::path>& config_pat
   return needs;
 }
 
+constexpr std::string_view k_connection_fix =
+    "check the connection and any proxy (HTTPS_PROXY), and VEXEL_API_BASE_URL when it is set";
+
 // What to do about a usage request that failed with `error`.
 std::string network_fix(const std::string& error, const RetryAdvice& advice) {
   if (error.starts_with("API returned 401") || error.starts_with("API returned 403"))
@@ -305,8 +308,7 @@ std::string network_fix(const std::string& error, const RetryAdvice& advice) {
     return "wait a few minutes: the service is busy";
   }
   if (error.starts_with("API returned ")) return "try again later: the service is failing";
-  if (error.starts_with("network error: "))
-    return "check the connection and any proxy (HTTPS_PROXY), and VEXEL_API_BASE_URL when it is set";
+  if (error.starts_with("network error: ")) return std::string(k_connection_fix);
   return "update vexel: this version does not read the service's answer";
 }
 
@@ -331,7 +333,7 @@ void check_network(Need need, Findings& findings) {
                    "network: " + url + " gave no answer within " +
                        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(k_network_budget).count()) +
                        " s",
-                   network_fix("network error: ", *advice));
+                   std::string(k_connection_fix));
     return;
   }
   if (!*outcome) {
