@@ -117,6 +117,10 @@ bool is_layout_token_name(std::string_view name) {
 bool templates_use_layout(const std::vector<std::string>& templates) {
   bool found = false;
   for (const std::string& line_template : templates) {
+    // Every layout token spells one of these names. Most configurations have
+    // neither, and looking for them costs far less than reading the tokens.
+    if (line_template.find(k_separator) == std::string::npos && line_template.find(k_flex) == std::string::npos)
+      continue;
     // `$fill` alone does not turn the layout on, and its warning belongs to
     // the render.
     for_each_line_token(
