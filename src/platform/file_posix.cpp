@@ -154,21 +154,27 @@ tl::expected<std::string, std::string> read_file(const std::filesystem::path& pa
   const std::string too_large = "larger than " + std::to_string(max_bytes) + " bytes";
   if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > max_bytes) return tl::unexpected(too_large);
 
-  std::string content;
-  content.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[16384];
+  // Read straight into the result, sized as fstat says and one byte more:
+  // that byte tells a file that grew since from one that did not. (A buffer
+  // on the stack would touch pages below the rest of the run's stack, and
+  // every page a run touches costs it time.)
+  std::string content(static_cast<std::size_t>(st.st_size) + 1, '\0');
+  std::size_t filled = 0;
   for (;;) {
-    // One byte past the bound tells a file that grew since fstat from one that did not.
-    std::size_t want = std::min(sizeof buffer, max_bytes + 1 - content.size());
-    ssize_t n = ::read(fd.get(), buffer, want);
+    if (filled == content.size()) {
+      if (filled > max_bytes) return tl::unexpected(too_large);
+      content.resize(std::min(filled * 2, max_bytes + 1));
+    }
+    ssize_t n = ::read(fd.get(), content.data() + filled, content.size() - filled);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       return tl::unexpected(os_error(errno));
     }
-    content.append(buffer, static_cast<std::size_t>(n));
-    if (content.size() > max_bytes) return tl::unexpected(too_large);
+    filled += static_cast<std::size_t>(n);
   }
+  if (filled > max_bytes) return tl::unexpected(too_large);
+  content.resize(filled);
   return content;
 }
 

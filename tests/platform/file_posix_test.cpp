@@ -42,6 +42,20 @@ TEST(ReadFilePosix, ReadsNoFifoOrDeviceBehindAnyName) {
   }
 }
 
+// A file longer than its size says (as the kernel's own files are, which say
+// 0) is read to its end, and still never past the bound.
+TEST(ReadFilePosix, ReadsPastTheSizeTheFileGave) {
+  const fs::path status = "/proc/self/status";
+  if (!fs::exists(status)) GTEST_SKIP() << "no " << status << " here";
+  auto whole = read_file(status, 1 << 20);
+  ASSERT_TRUE(whole) << whole.error();
+  EXPECT_TRUE(whole->starts_with("Name:")) << *whole;
+  EXPECT_TRUE(whole->ends_with("\n")) << "read to its end";
+  auto bounded = read_file(status, 16);
+  ASSERT_FALSE(bounded);
+  EXPECT_EQ(bounded.error(), "larger than 16 bytes");
+}
+
 fs::perms mode_of(const fs::path& path) { return fs::symlink_status(path).permissions(); }
 
 // The settings file of someone who made it private stays private.
