@@ -45,12 +45,6 @@ bool write_output(std::string_view text) {
 // The status of a run that ends after writing `text`.
 int finish_with(std::string_view text, int status) { return write_output(text) ? status : k_output_failed; }
 
-vexel::VexelConfig discovered_config(const vexel::Context& context) {
-  std::optional<std::string> current_dir;
-  if (context.workspace) current_dir = context.workspace->current_dir;
-  return vexel::discover_config(std::nullopt, current_dir).config;
-}
-
 int render(const vexel::Cli& cli) {
   auto context = vexel::read_session();
   if (!context) {
@@ -58,17 +52,19 @@ int render(const vexel::Cli& cli) {
     return 1;
   }
 
-  vexel::VexelConfig config;
+  // One configuration record for the whole run, filled where it lies.
+  vexel::DiscoveredConfig found;
   if (cli.config && vexel::is_valid_utf8(vexel::platform::path_to_utf8(*cli.config))) {
-    auto loaded = vexel::load_config_file(*cli.config);
-    if (!loaded) {
-      vexel::log::error("vexel", "vexel: failed to load config: " + loaded.error());
+    if (auto error = vexel::load_config_into(*cli.config, vexel::config_file_named(*cli.config), found.config)) {
+      vexel::log::error("vexel", "vexel: failed to load config: " + *error);
       return 1;
     }
-    config = std::move(*loaded);
   } else {
-    config = discovered_config(*context);
+    std::optional<std::string> current_dir;
+    if (context->workspace) current_dir = context->workspace->current_dir;
+    vexel::discover_config_into(std::nullopt, current_dir, found);
   }
+  const vexel::VexelConfig& config = found.config;
 
   std::string output;
   for (const std::string& line : vexel::render_lines(*context, config)) {

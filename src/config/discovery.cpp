@@ -18,15 +18,12 @@ constexpr std::string_view k_target = "vexel::config";
 
 using Kind = ConfigSource::Kind;
 
-// Loads a found file; a failure is a warning and the default configuration,
-// and either way the search ends here.
-DiscoveredConfig load_found(const std::filesystem::path& path, Kind kind, std::string_view warning) {
-  auto config = kind == Kind::dedicated ? load_dedicated_config(path) : load_starship_config(path);
-  if (!config) {
-    log::warn(k_target, std::string(warning) + config.error());
-    return {VexelConfig{}, {kind, path}};
-  }
-  return {std::move(*config), {kind, path}};
+// Loads a found file into `found`; a failure is a warning and the default
+// configuration, and either way the search ends here.
+void load_found(const std::filesystem::path& path, Kind kind, std::string_view warning, DiscoveredConfig& found) {
+  found.source = {kind, path};
+  const ConfigFile file = kind == Kind::dedicated ? ConfigFile::dedicated : ConfigFile::starship;
+  if (auto error = load_config_into(path, file, found.config)) log::warn(k_target, std::string(warning) + *error);
 }
 
 // Byte length of the root name ("C:", "//server" on Windows; none on POSIX)
@@ -85,16 +82,20 @@ std::string ConfigSource::display() const {
 
 DiscoveredConfig discover_config(const std::optional<std::filesystem::path>& explicit_path,
                                  const std::optional<std::string>& current_dir) {
+  DiscoveredConfig found;
+  discover_config_into(explicit_path, current_dir, found);
+  return found;
+}
+
+void discover_config_into(const std::optional<std::filesystem::path>& explicit_path,
+                          const std::optional<std::string>& current_dir, DiscoveredConfig& found) {
   if (explicit_path) {
-    bool dedicated = is_dedicated_config_path(*explicit_path);
-    auto config = load_config_file(*explicit_path);
-    ConfigSource source{dedicated ? Kind::dedicated : Kind::explicit_path, *explicit_path};
-    if (!config) {
+    const ConfigFile file = config_file_named(*explicit_path);
+    found.source = {file == ConfigFile::dedicated ? Kind::dedicated : Kind::explicit_path, *explicit_path};
+    if (auto error = load_config_into(*explicit_path, file, found.config))
       log::warn(k_target,
-                "vexel: failed to load config from " + platform::path_to_utf8(*explicit_path) + ": " + config.error());
-      return {VexelConfig{}, source};
-    }
-    return {std::move(*config), source};
+                "vexel: failed to load config from " + platform::path_to_utf8(*explicit_path) + ": " + *error);
+    return;
   }
 
   if (current_dir) {
@@ -110,29 +111,31 @@ DiscoveredConfig discover_config(const std::optional<std::filesystem::path>& exp
       candidate += name;
       return platform::entry_exists(candidate);
     };
-    std::optional<DiscoveredConfig> found;
+    bool loaded = false;
     for_each_search_folder(*current_dir, [&](SearchFolder folder) {
-      if (probe(folder, "vexel.toml"))
-        found = load_found(platform::path_from_utf8(candidate), Kind::dedicated,
-                           "vexel: failed to load dedicated config: ");
-      else if (probe(folder, "starship.toml"))
-        found = load_found(platform::path_from_utf8(candidate), Kind::project_local,
-                           "vexel: failed to load project-local config: ");
-      return !found;
+      if (probe(folder, "vexel.toml")) {
+        load_found(platform::path_from_utf8(candidate), Kind::dedicated,
+                   "vexel: failed to load dedicated config: ", found);
+        loaded = true;
+      } else if (probe(folder, "starship.toml")) {
+        load_found(platform::path_from_utf8(candidate), Kind::project_local,
+                   "vexel: failed to load project-local config: ", found);
+        loaded = true;
+      }
+      return !loaded;
     });
-    if (found) return std::move(*found);
+    if (loaded) return;
   }
 
   if (auto home = resolve_home_dir()) {
     std::filesystem::path config_dir = *home / ".config";
     if (auto candidate = config_dir / "vexel.toml"; platform::file_info(candidate))
-      return load_found(candidate, Kind::dedicated, "vexel: failed to load global dedicated config: ");
+      return load_found(candidate, Kind::dedicated, "vexel: failed to load global dedicated config: ", found);
     if (auto candidate = config_dir / "starship.toml"; platform::file_info(candidate))
-      return load_found(candidate, Kind::global, "vexel: failed to load global config: ");
+      return load_found(candidate, Kind::global, "vexel: failed to load global config: ", found);
   }
 
   log::debug(k_target, "no config file found; using default VexelConfig");
-  return {VexelConfig{}, {}};
 }
 
 }  // namespace vexel

@@ -34,6 +34,12 @@ struct DiscoveredConfig {
 DiscoveredConfig discover_config(const std::optional<std::filesystem::path>& explicit_path,
                                  const std::optional<std::string>& current_dir);
 
+/// The same into `found`, which holds the defaults, where it lies: a render
+/// keeps one configuration record for its whole run rather than a copy of
+/// its kilobytes at each level of the stack.
+void discover_config_into(const std::optional<std::filesystem::path>& explicit_path,
+                          const std::optional<std::string>& current_dir, DiscoveredConfig& found);
+
 /// A folder of the upward search: the first `length` bytes of the current
 /// directory's text, joined to a file name after a separator when `separated`.
 struct SearchFolder {

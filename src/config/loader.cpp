@@ -32,10 +32,10 @@ tl::expected<toml::table, std::string> parse_toml(const std::string& text, const
 // Where a file keeps vexel's keys.
 enum class KeysIn { vexel_table, top_level };
 
-// The configuration held by `table`, from its [vexel] table or its top level.
-tl::expected<VexelConfig, std::string> convert_config(const toml::table& table, KeysIn keys_in,
-                                                      const std::filesystem::path& path) {
-  VexelConfig config;
+// The configuration held by `table`, from its [vexel] table or its top level,
+// into `config`; the error otherwise.
+std::optional<std::string> convert_config(const toml::table& table, KeysIn keys_in, const std::filesystem::path& path,
+                                          VexelConfig& config) {
   std::optional<std::string> error;
   if (keys_in == KeysIn::top_level) {
     error = convert_config_table(table, "", config);
@@ -46,34 +46,59 @@ tl::expected<VexelConfig, std::string> convert_config(const toml::table& table, 
       error = config_type_error(*vexel, "vexel", "a table");
     }
   }
-  if (error) return tl::unexpected("malformed TOML in " + platform::path_to_utf8(path) + ": " + *error);
+  if (error) return "malformed TOML in " + platform::path_to_utf8(path) + ": " + *error;
+  return std::nullopt;
+}
+
+// Back to the defaults after a failed conversion, in a frame of its own: the
+// default record it is built from is kilobytes, and only an error needs it.
+[[gnu::noinline]] void reset_config(VexelConfig& config) { config = VexelConfig{}; }
+
+std::optional<std::string> load_into(const std::filesystem::path& path, ConfigFile file, VexelConfig& config) {
+  auto text = read_config_text(path);
+  if (!text) return text.error();
+  auto table = parse_toml(*text, path);
+  if (!table) return table.error();
+  KeysIn keys_in = KeysIn::vexel_table;
+  const char* wrapper = "";
+  if (file == ConfigFile::dedicated) {
+    const bool wrapped = table->contains("vexel");
+    log::debug(k_target, wrapped ? "loading vexel.toml with [vexel] section via wrapper"
+                                 : "loading vexel.toml in legacy wrapper-free format");
+    if (wrapped) wrapper = " (via wrapper)";
+    keys_in = wrapped ? KeysIn::vexel_table : KeysIn::top_level;
+  }
+  if (auto error = convert_config(*table, keys_in, path, config)) {
+    reset_config(config);
+    return error;
+  }
+  log::debug(k_target, "loaded config from " + platform::path_to_utf8(path) + wrapper);
+  return std::nullopt;
+}
+
+// `load_into` as a value of its own, for callers that keep it.
+tl::expected<VexelConfig, std::string> load_as(const std::filesystem::path& path, ConfigFile file) {
+  tl::expected<VexelConfig, std::string> config;
+  if (auto error = load_into(path, file, *config)) config = tl::unexpected(std::move(*error));
   return config;
 }
 
 }  // namespace
 
+ConfigFile config_file_named(const std::filesystem::path& path) {
+  return is_dedicated_config_path(path) ? ConfigFile::dedicated : ConfigFile::starship;
+}
+
+std::optional<std::string> load_config_into(const std::filesystem::path& path, ConfigFile file, VexelConfig& config) {
+  return load_into(path, file, config);
+}
+
 tl::expected<VexelConfig, std::string> load_starship_config(const std::filesystem::path& path) {
-  auto text = read_config_text(path);
-  if (!text) return tl::unexpected(text.error());
-  auto table = parse_toml(*text, path);
-  if (!table) return tl::unexpected(table.error());
-  auto config = convert_config(*table, KeysIn::vexel_table, path);
-  if (config) log::debug(k_target, "loaded config from " + platform::path_to_utf8(path));
-  return config;
+  return load_as(path, ConfigFile::starship);
 }
 
 tl::expected<VexelConfig, std::string> load_dedicated_config(const std::filesystem::path& path) {
-  auto text = read_config_text(path);
-  if (!text) return tl::unexpected(text.error());
-  auto table = parse_toml(*text, path);
-  if (!table) return tl::unexpected(table.error());
-  bool wrapped = table->contains("vexel");
-  log::debug(k_target, wrapped ? "loading vexel.toml with [vexel] section via wrapper"
-                               : "loading vexel.toml in legacy wrapper-free format");
-  auto config = convert_config(*table, wrapped ? KeysIn::vexel_table : KeysIn::top_level, path);
-  if (config)
-    log::debug(k_target, "loaded config from " + platform::path_to_utf8(path) + (wrapped ? " (via wrapper)" : ""));
-  return config;
+  return load_as(path, ConfigFile::dedicated);
 }
 
 bool is_dedicated_config_path(const std::filesystem::path& path) {
@@ -84,7 +109,7 @@ bool is_dedicated_config_path(const std::filesystem::path& path) {
 }
 
 tl::expected<VexelConfig, std::string> load_config_file(const std::filesystem::path& path) {
-  return is_dedicated_config_path(path) ? load_dedicated_config(path) : load_starship_config(path);
+  return load_as(path, config_file_named(path));
 }
 
 }  // namespace vexel

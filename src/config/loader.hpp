@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <tl/expected.hpp>
 
@@ -8,6 +9,21 @@
 
 /// Reading one configuration file into the records.
 namespace vexel {
+
+/// How a configuration file keeps vexel's keys: a starship.toml in its
+/// [vexel] table, a vexel.toml in a [vexel] table or at its top level.
+enum class ConfigFile { starship, dedicated };
+
+/// What a file named by the user is read as: a vexel.toml when its final
+/// component is exactly that name, else a starship.toml.
+ConfigFile config_file_named(const std::filesystem::path& path);
+
+/// Loads the file at `path`, read as `file`, into `config`, which holds the
+/// defaults: nothing on success, else the error text, and `config` holds the
+/// defaults again. Fills the caller's record where it lies: a configuration
+/// is kilobytes, and a copy of it at each level of the stack costs every
+/// render more pages of stack.
+std::optional<std::string> load_config_into(const std::filesystem::path& path, ConfigFile file, VexelConfig& config);
 
 /// Loads a starship.toml: the configuration is its [vexel] table (the default
 /// configuration when it has none). Errors read "cannot read config file …" or
