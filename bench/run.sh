@@ -18,7 +18,10 @@
 #                            every vexel run, outside the timed interval,
 #   stand_ins=(PROGRAM...)   programs vexel must not start on this path: a
 #                            stand-in that leaves a mark goes first on PATH,
-#                            and the script reports whether any mark was left.
+#                            and the script reports whether any mark was left,
+#   config_args=(ARG...)     how vexel is told its configuration (by default
+#                            --config and the scenario's file; none makes it
+#                            search as a user's refresh does).
 #
 # A benchmark, not a test: it reports and always exits 0 once it has run.
 set -euo pipefail
@@ -67,11 +70,11 @@ EOF
 
 # One run under strace: children and threads started, and the files opened.
 trace_one_run() {
-  local config=$1 trace=$work/trace
+  local trace=$work/trace
   command -v strace >/dev/null || return 0
   [ ${#keep_fresh[@]} -eq 0 ] || touch -c "${keep_fresh[@]}"
   if ! env -i "${environment[@]}" strace -f -qq -o "$trace" -e trace=process,openat \
-    "$vexel" --config "$config" <"$session" >/dev/null 2>&1; then
+    "$vexel" "${config_args[@]}" <"$session" >/dev/null 2>&1; then
     echo "  traced run            strace could not trace vexel here"
     return 0
   fi
@@ -104,7 +107,7 @@ run_scenario() {
 
   session="${config%.toml}.json"
   [ -f "$session" ] || session="$root/examples/session.json"
-  scenario_env=() keep_fresh=() stand_ins=()
+  scenario_env=() keep_fresh=() stand_ins=() config_args=(--config "$config")
   local setup="${config%.toml}.setup.sh"
   # shellcheck source=/dev/null
   [ -f "$setup" ] && source "$setup"
@@ -123,17 +126,17 @@ run_scenario() {
   echo
   echo "== $name"
   [ ${#keep_fresh[@]} -eq 0 ] || touch -c "${keep_fresh[@]}"
-  env -i "${environment[@]}" "$vexel" --config "$config" <"$session" | sed 's/^/  | /'
-  trace_one_run "$config"
+  env -i "${environment[@]}" "$vexel" "${config_args[@]}" <"$session" | sed 's/^/  | /'
+  trace_one_run
   env -i "${environment[@]}" "$build/bench-harness" "${touch_args[@]}" "$runs" "$session" "$floor" -- \
-    "$vexel" --config "$config"
+    "$vexel" "${config_args[@]}"
   report_stand_ins
 }
 
 echo "vexel $("$vexel" --version | cut -d' ' -f2), $(nproc) CPUs, $runs pairs per scenario"
 describe_executable
-echo "targets: median ratio <= 1.80x (everyday), 1.90x (passthrough), 2.00x (usage), layout within 5 % of everyday;" \
-  "peak RSS <= 4.00 MB"
+echo "targets: median ratio <= 1.80x (everyday), 1.90x (passthrough), 2.00x (usage), layout and discovery within" \
+  "5 % of everyday; peak RSS <= 4.00 MB"
 for config in "$root"/bench/scenarios/*.toml; do
   # A subshell each, so nothing a setup script sets reaches the next scenario.
   (run_scenario "$config")
