@@ -119,9 +119,6 @@ std::string rfc3339_micros(std::chrono::system_clock::time_point when) {
   return buffer;
 }
 
-// Every diagnostic line is valid UTF-8, whatever a message quotes: ill-formed
-// sequences become U+FFFD. Valid text, nearly always the case, is only scanned.
-
 }  // namespace
 
 Filter Filter::parse(std::string_view directives, std::vector<std::string>* invalid) {

@@ -24,20 +24,16 @@
 #include "platform/executable.hpp"
 #include "platform/file.hpp"
 #include "platform/path.hpp"
-#include "platform/process.hpp"
 #include "render/line_layout.hpp"
 #include "render/line_renderer.hpp"
 #include "render/row_width.hpp"
+#include "text/comma_separated.hpp"
 #include "version.hpp"
 
 namespace vexel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// `--version` answers at once; a first run may wait for a virus scanner.
-constexpr std::chrono::milliseconds k_version_deadline{5'000};
-constexpr std::size_t k_max_version_output = 256;
 
 // The marks that start each line, and what starts the line of a fix.
 constexpr std::string_view k_passed = "✓ ";
@@ -106,20 +102,14 @@ void check_program(const std::string& command, Findings& findings) {
     return;
   }
   const std::string shown = platform::path_to_utf8(*file);
-  auto ran = platform::run_process({.program = shown,
-                                    .args = {"--version"},
-                                    .deadline = k_version_deadline,
-                                    .max_output_bytes = k_max_version_output});
-  std::optional<std::string_view> version;
-  if (ran && ran->succeeded()) version = version_in(ran->out);
+  const std::optional<std::string> version = reported_version(*file);
   if (!version) {
     findings.failed("statusLine: " + shown + " is not a vexel", "run vexel init --force");
     return;
   }
   if (*version != k_version) {
-    findings.warning(
-        "statusLine: " + shown + " is vexel " + std::string(*version) + ", this is vexel " + std::string(k_version),
-        "run vexel init --force from the vexel you mean to use");
+    findings.warning("statusLine: " + shown + " is vexel " + *version + ", this is vexel " + std::string(k_version),
+                     "run vexel init --force from the vexel you mean to use");
     return;
   }
   findings.passed("statusLine: " + shown + " is this vexel " + std::string(k_version));
@@ -186,12 +176,6 @@ TokenNeeds token_needs(const std::vector<std::string>& templates) {
   return needs;
 }
 
-std::string joined(const std::set<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-  return text;
-}
-
 // How the answers every session of the login shares stand, as the next
 // render would find them. A cooldown after a failed request is why figures
 // stay old or missing for a while.
@@ -222,9 +206,9 @@ void check_caches(const TokenNeeds& needs, const std::string& fingerprint, Findi
 void check_needs(const TokenNeeds& needs, Findings& findings) {
   if (!needs.starship.empty()) {
     if (auto starship = platform::find_program("starship")) {
-      findings.passed("starship: " + platform::path_to_utf8(*starship) + " answers " + joined(needs.starship));
+      findings.passed("starship: " + platform::path_to_utf8(*starship) + " answers " + comma_separated(needs.starship));
     } else {
-      findings.failed("starship: not on PATH, and " + joined(needs.starship) + " need it",
+      findings.failed("starship: not on PATH, and " + comma_separated(needs.starship) + " need it",
                       "install starship, or take those tokens out of the configuration");
     }
   }
@@ -233,14 +217,15 @@ void check_needs(const TokenNeeds& needs, Findings& findings) {
   users.insert(needs.credentials_fallback.begin(), needs.credentials_fallback.end());
   // Only whether the token can be read: not a byte of it is kept or shown.
   if (auto token = read_access_token(); token) {
-    findings.passed("credentials: readable, for " + joined(users));
+    findings.passed("credentials: readable, for " + comma_separated(users));
     check_caches(needs, fingerprint_token(*token), findings);
   } else if (!needs.credentials_required.empty()) {
-    findings.failed("credentials: " + token.error() + " — " + joined(users) + " need them",
+    findings.failed("credentials: " + token.error() + " — " + comma_separated(users) + " need them",
                     "sign in to Claude Code (/login)");
   } else {
-    findings.warning("credentials: " + token.error() + " — " + joined(users) + " show only what the session carries",
-                     "sign in to Claude Code (/login)");
+    findings.warning(
+        "credentials: " + token.error() + " — " + comma_separated(users) + " show only what the session carries",
+        "sign in to Claude Code (/login)");
   }
 }
 

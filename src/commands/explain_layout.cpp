@@ -1,6 +1,7 @@
 #include "commands/explain_layout.hpp"
 
 #include "render/line_renderer.hpp"
+#include "text/comma_separated.hpp"
 
 namespace vexel {
 namespace {
@@ -23,11 +24,7 @@ std::string line_fit(std::size_t number, const FittedLine& line, bool known) {
   std::string text = "line " + std::to_string(number) + ": " + std::to_string(line.natural_width) + " cells";
   if (!known) return text;
   std::vector<std::string> changes;
-  if (!line.dropped.empty()) {
-    std::string names;
-    for (const std::string& name : line.dropped) names += (names.empty() ? "" : ", ") + name;
-    changes.push_back("would leave out " + names);
-  }
+  if (!line.dropped.empty()) changes.push_back("would leave out " + comma_separated(line.dropped));
   if (line.rows.size() > 1) changes.push_back("would wrap into " + std::to_string(line.rows.size()) + " rows");
   if (line.cut) changes.push_back("would be cut with an ellipsis");
   if (changes.empty()) return text + ", fits";

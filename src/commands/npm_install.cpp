@@ -19,24 +19,8 @@ namespace fs = std::filesystem;
 // a debugging build with sanitizers about a hundred.
 constexpr std::size_t k_max_manifest_bytes = 64 << 10;
 constexpr std::size_t k_max_program_bytes = 256 << 20;
-// `--version` answers at once; a first run may wait for a virus scanner.
-constexpr std::chrono::milliseconds k_version_deadline{10'000};
-constexpr std::size_t k_max_version_output = 256;
-
 // What ends a report line that leaves the settings alone.
 constexpr std::string_view k_settings_kept = " — settings.json left as it is.";
-
-// The version the vexel program `program` reports, or nothing when it does not run as one.
-std::optional<std::string> reported_version(const fs::path& program) {
-  auto ran = platform::run_process({.program = platform::path_to_utf8(program),
-                                    .args = {"--version"},
-                                    .deadline = k_version_deadline,
-                                    .max_output_bytes = k_max_version_output});
-  if (!ran || !ran->succeeded()) return std::nullopt;
-  std::optional<std::string_view> version = version_in(ran->out);
-  if (!version) return std::nullopt;
-  return std::string(*version);
-}
 
 // A dotted number without leading zeros in its parts ("007" is "7").
 std::string_view without_leading_zeros(std::string_view number) {
@@ -79,6 +63,19 @@ std::optional<std::string_view> version_in(std::string_view output) {
   }
   if (!part_started) return std::nullopt;
   return output;
+}
+
+std::optional<std::string> reported_version(const fs::path& program) {
+  // `--version` answers at once; a first run may wait for a virus scanner.
+  constexpr std::chrono::milliseconds k_deadline{10'000};
+  auto ran = platform::run_process({.program = platform::path_to_utf8(program),
+                                    .args = {"--version"},
+                                    .deadline = k_deadline,
+                                    .max_output_bytes = 256});
+  if (!ran || !ran->succeeded()) return std::nullopt;
+  std::optional<std::string_view> version = version_in(ran->out);
+  if (!version) return std::nullopt;
+  return std::string(*version);
 }
 
 bool is_older_version(std::string_view a, std::string_view b) {

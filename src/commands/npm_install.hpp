@@ -30,6 +30,10 @@ std::optional<std::filesystem::path> refresh_user_copy(const std::filesystem::pa
 /// when `output` is not that.
 std::optional<std::string_view> version_in(std::string_view output);
 
+/// The version the program `program` reports when run with `--version` as a
+/// vexel, or nothing when it does not run as one.
+std::optional<std::string> reported_version(const std::filesystem::path& program);
+
 /// True when version `a` comes before version `b`, both dotted numbers
 /// ("1.10.0" after "1.9.2"; a missing part counts as 0).
 bool is_older_version(std::string_view a, std::string_view b);

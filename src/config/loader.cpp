@@ -54,7 +54,9 @@ std::optional<std::string> convert_config(const toml::table& table, KeysIn keys_
 // default record it is built from is kilobytes, and only an error needs it.
 [[gnu::noinline]] void reset_config(VexelConfig& config) { config = VexelConfig{}; }
 
-std::optional<std::string> load_into(const std::filesystem::path& path, ConfigFile file, VexelConfig& config) {
+}  // namespace
+
+std::optional<std::string> load_config_into(const std::filesystem::path& path, ConfigFile file, VexelConfig& config) {
   auto text = read_config_text(path);
   if (!text) return text.error();
   auto table = parse_toml(*text, path);
@@ -76,10 +78,12 @@ std::optional<std::string> load_into(const std::filesystem::path& path, ConfigFi
   return std::nullopt;
 }
 
-// `load_into` as a value of its own, for callers that keep it.
+namespace {
+
+// `load_config_into` as a value of its own, for callers that keep it.
 tl::expected<VexelConfig, std::string> load_as(const std::filesystem::path& path, ConfigFile file) {
   tl::expected<VexelConfig, std::string> config;
-  if (auto error = load_into(path, file, *config)) config = tl::unexpected(std::move(*error));
+  if (auto error = load_config_into(path, file, *config)) config = tl::unexpected(std::move(*error));
   return config;
 }
 
@@ -87,10 +91,6 @@ tl::expected<VexelConfig, std::string> load_as(const std::filesystem::path& path
 
 ConfigFile config_file_named(const std::filesystem::path& path) {
   return is_dedicated_config_path(path) ? ConfigFile::dedicated : ConfigFile::starship;
-}
-
-std::optional<std::string> load_config_into(const std::filesystem::path& path, ConfigFile file, VexelConfig& config) {
-  return load_into(path, file, config);
 }
 
 tl::expected<VexelConfig, std::string> load_starship_config(const std::filesystem::path& path) {

@@ -37,6 +37,10 @@ std::optional<std::string> render_subfield(bool disabled, const std::optional<Su
 }
 
 std::string fill_placeholders(std::string_view text, std::span<const Placeholder> placeholders) {
+  auto too_long = [] {
+    log::warn("vexel::format", "vexel: a module's text is longer than the limit; rendering nothing");
+    return std::string();
+  };
   std::string out;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -60,16 +64,10 @@ std::string fill_placeholders(std::string_view text, std::span<const Placeholder
       out += '{';
     }
     // A template that repeats a long value could otherwise grow without bound.
-    if (out.size() > k_max_format_output) {
-      log::warn("vexel::format", "vexel: a module's text is longer than the limit; rendering nothing");
-      return {};
-    }
+    if (out.size() > k_max_format_output) return too_long();
   }
   out.append(text.substr(std::min(pos, text.size())));
-  if (out.size() > k_max_format_output) {
-    log::warn("vexel::format", "vexel: a module's text is longer than the limit; rendering nothing");
-    return {};
-  }
+  if (out.size() > k_max_format_output) return too_long();
   return out;
 }
 

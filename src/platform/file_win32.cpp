@@ -162,6 +162,12 @@ tl::expected<void, CreationFailure> create_private_file(const std::filesystem::p
   return tl::unexpected(CreationFailure{std::move(written.error())});
 }
 
+// Whether `path` itself (a link not followed) is a folder.
+bool is_folder_entry(const std::filesystem::path& path) {
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 // The file a link at `path` leads to, followed to its end; `path` itself when it is no link.
 tl::expected<std::filesystem::path, std::string> final_target(const std::filesystem::path& path) {
   DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -257,9 +263,7 @@ tl::expected<void, std::string> replace_file(const std::filesystem::path& path, 
     if (!followed) return tl::unexpected(followed.error());
     target = std::move(*followed);
   }
-  if (DWORD attributes = ::GetFileAttributesW(target.c_str());
-      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-    return tl::unexpected(std::string("not a regular file"));
+  if (is_folder_entry(target)) return tl::unexpected(std::string("not a regular file"));
 
   std::filesystem::path temporary = target;
   temporary += win32::wide(temporary_suffix());
@@ -354,16 +358,6 @@ tl::expected<void, std::string> remove_file(const std::filesystem::path& path) {
   return {};
 }
 
-namespace {
-
-// Whether `path` itself (a link not followed) is a folder.
-bool is_folder_entry(const std::filesystem::path& path) {
-  DWORD attributes = ::GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-}  // namespace
-
 tl::expected<void, std::string> remove_program(const std::filesystem::path& path) {
   if (::DeleteFileW(path.c_str())) return {};
   DWORD refused = ::GetLastError();
@@ -396,7 +390,7 @@ tl::expected<void, std::string> remove_program(const std::filesystem::path& path
 
 tl::expected<void, std::string> install_program(const std::filesystem::path& path, std::string_view content) {
   std::filesystem::path temporary = path;
-  temporary += L".tmp-" + win32::wide(random_name_part());
+  temporary += win32::wide(temporary_suffix());
   // CREATE_NEW: nothing planted at the name, a link least of all, is ever written through.
   Handle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));

@@ -19,10 +19,8 @@ StdinChunk read_stdin_chunk(std::chrono::milliseconds timeout) {
     if (fd.revents & POLLNVAL) return {StdinStatus::end_of_file, {}, {}};
     break;
   }
-  // A session document is a few kilobytes: a buffer this size holds one in a
-  // single read, and stays within the stack the rest of the run uses anyway
-  // (every page of stack it reaches below that costs the run a page fault).
-  char buffer[16384];
+  // On the stack, within the depth the rest of the run reaches anyway.
+  char buffer[k_stdin_chunk_bytes];
   for (;;) {
     ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;

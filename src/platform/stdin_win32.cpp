@@ -8,7 +8,7 @@
 namespace vexel::platform {
 namespace {
 
-constexpr DWORD k_chunk_bytes = 65536;
+constexpr DWORD k_chunk_bytes = static_cast<DWORD>(k_stdin_chunk_bytes);
 
 StdinChunk end_of_file() { return {StdinStatus::end_of_file, {}, {}}; }
 

@@ -6,6 +6,7 @@
 #include "log.hpp"
 #include "modules/registry.hpp"
 #include "render/ansi.hpp"
+#include "text/comma_separated.hpp"
 
 namespace vexel {
 namespace {
@@ -77,12 +78,6 @@ void add_native_priorities(const VexelConfig& config, std::map<std::string, int,
   for (std::string_view name : NATIVE_MODULE_NAMES)
     if (auto priority = configured_priority(name, config))
       priorities.insert_or_assign(std::string(name), clamped_priority(*priority));
-}
-
-std::string joined(const std::vector<std::string>& names) {
-  std::string out;
-  for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
-  return out;
 }
 
 }  // namespace
@@ -192,7 +187,7 @@ FittedLine fit_rendered_line(const std::vector<LayoutItem>& items, const LineLay
   if (!fitted.dropped.empty() || fitted.cut) {
     std::string message = "vexel: line " + std::to_string(line_number) + " takes " +
                           std::to_string(fitted.natural_width) + " cells of " + std::to_string(*layout.width.cells);
-    if (!fitted.dropped.empty()) message += "; left out " + joined(fitted.dropped);
+    if (!fitted.dropped.empty()) message += "; left out " + comma_separated(fitted.dropped);
     if (fitted.cut) message += "; cut with an ellipsis";
     log::debug(k_target, message);
   }

@@ -7,6 +7,12 @@ namespace {
 
 constexpr char k_hex[] = "0123456789abcdef";
 
+void append_hex_byte(std::string& out, unsigned byte) {
+  out += "\\x";
+  out += k_hex[byte >> 4];
+  out += k_hex[byte & 0xF];
+}
+
 bool acts_on_terminal(char32_t cp) {
   return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x061C || cp == 0x200E || cp == 0x200F ||
          (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
@@ -27,9 +33,7 @@ void append_escape(std::string& out, char32_t cp) {
       break;
   }
   if (cp < 0x80) {
-    out += "\\x";
-    out += k_hex[cp >> 4];
-    out += k_hex[cp & 0xF];
+    append_hex_byte(out, static_cast<unsigned>(cp));
     return;
   }
   std::string digits;
@@ -57,13 +61,7 @@ std::string visible_text(std::string_view text) {
     }
     pos += valid;
     // One ill-formed byte at a time: what follows it may be well-formed again.
-    if (pos < text.size()) {
-      const auto byte = static_cast<unsigned char>(text[pos]);
-      out += "\\x";
-      out += k_hex[byte >> 4];
-      out += k_hex[byte & 0xF];
-      ++pos;
-    }
+    if (pos < text.size()) append_hex_byte(out, static_cast<unsigned char>(text[pos++]));
   }
   return out;
 }
