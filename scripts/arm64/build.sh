@@ -20,11 +20,7 @@ toolchain=$root/cmake/aarch64-linux-gnu.cmake
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-googletest=()
-for argument in "${@:2}"; do
-  [ "$argument" != -DVEXEL_TESTS=OFF ] || googletest=(--no-googletest)
-done
-"$root/scripts/cross/deps.sh" "$toolchain" "$build" "${googletest[@]}"
+"$root/scripts/cross/deps.sh" "$toolchain" "$build" "${@:2}"
 
 qemu=$(command -v qemu-aarch64-static || true)
 if [ -z "$qemu" ]; then

@@ -9,9 +9,5 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build-arm64}" && pwd)
 status=0
 ctest --test-dir "$build/vexel" --output-on-failure -j2 "${@:2}" || status=$?
-
-# CTest names the skipped tests; why each was skipped is in its output.
-awk '/^\[ RUN      \] / { name = $4 }
-     /: Skipped$/ { getline reason; print "  " name ": " reason }' \
-  "$build/vexel/Testing/Temporary/LastTest.log" | sort | sed '1i Why the skipped tests were skipped:'
+"$root/scripts/cross/skipped_tests.sh" "$build/vexel"
 exit "$status"

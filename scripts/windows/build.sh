@@ -16,11 +16,7 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-googletest=()
-for argument in "${@:2}"; do
-  [ "$argument" != -DVEXEL_TESTS=OFF ] || googletest=(--no-googletest)
-done
-"$root/scripts/cross/deps.sh" "$toolchain" "$build" "${googletest[@]}"
+"$root/scripts/cross/deps.sh" "$toolchain" "$build" "${@:2}"
 
 # The tests open the build's files by their Unix paths, which Wine serves
 # as drive Z:; the runs themselves go through scripts/windows/wine.sh.

@@ -25,9 +25,5 @@ trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
 wine wineboot >/dev/null 2>&1 </dev/null
 status=0
 ctest --test-dir "$build/vexel" --output-on-failure -j2 "${@:2}" || status=$?
-
-# CTest names the skipped tests; why each was skipped is in its output.
-awk '/^\[ RUN      \] / { name = $4 }
-     /: Skipped$/ { getline reason; print "  " name ": " reason }' \
-  "$build/vexel/Testing/Temporary/LastTest.log" | sort | sed '1i Why the skipped tests were skipped:'
+"$root/scripts/cross/skipped_tests.sh" "$build/vexel"
 exit "$status"
